@@ -1,0 +1,52 @@
+# Build conventions shared by every module of the suite.
+
+# Warnings for our own targets only (third-party headers stay as they are).
+add_library(varnex_warnings INTERFACE)
+target_compile_options(varnex_warnings INTERFACE -Wall -Wextra -Werror)
+
+# varnex_add_test(NAME SOURCES a.cpp ... LIBS lib ...)
+# A GoogleTest executable whose cases each run as their own CTest test, in a
+# process with fresh XDG folders (see testing/TestMain.cpp).
+function(varnex_add_test name)
+  if(NOT VARNEX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(arg "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} varnex_test_main varnex_warnings)
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${arg_TIMEOUT})
+endfunction()
+
+# varnex_add_fuzzer(NAME SOURCES a.cpp ... LIBS lib ... CORPUS dir)
+# With VARNEX_FUZZ a libFuzzer binary; otherwise the same entry point driven
+# over its seed corpus by a small main, run as a test so seeds never regress.
+function(varnex_add_fuzzer name)
+  cmake_parse_arguments(arg "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(VARNEX_FUZZ)
+    add_executable(${name} ${arg_SOURCES})
+    target_link_libraries(${name} PRIVATE ${arg_LIBS} varnex_warnings)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  elseif(VARNEX_TESTS)
+    add_executable(${name} ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/testing/FuzzReplayMain.cpp)
+    target_link_libraries(${name} PRIVATE ${arg_LIBS} varnex_warnings)
+    if(arg_CORPUS)
+      add_test(NAME ${name}.corpus COMMAND ${name} ${arg_CORPUS})
+    else()
+      add_test(NAME ${name}.corpus COMMAND ${name})
+    endif()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VARNEX_FUZZERS "${name}=${arg_CORPUS}")
+endfunction()
+
+# varnex_add_bench(NAME SOURCES a.cpp ... LIBS lib ...)
+function(varnex_add_bench name)
+  if(NOT VARNEX_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} benchmark::benchmark_main varnex_warnings)
+endfunction()
