@@ -1,0 +1,341 @@
+#include "platform/registry/Registry.h"
+
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/registry/RegistryStore.h"
+
+namespace registry {
+namespace {
+
+constexpr REGSAM kAnyWriteRight = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | 0x10000 /* DELETE */;
+
+// What a handle stands for: a key path below a root. The key itself is looked
+// up afresh by every operation, so a handle sees other processes' changes.
+struct OpenKey {
+  Root root = Root::kCurrentUser;
+  std::vector<std::string> path;
+  REGSAM access = 0;
+};
+
+class HandleTable {
+ public:
+  HKEY Add(OpenKey key) {
+    std::lock_guard lock(m_mutex);
+    const std::uintptr_t id = m_next++;
+    m_keys.emplace(id, std::move(key));
+    return reinterpret_cast<HKEY>(id);
+  }
+  std::optional<OpenKey> Find(HKEY key) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_keys.find(reinterpret_cast<std::uintptr_t>(key));
+    if (it == m_keys.end()) {
+      return std::nullopt;
+    }
+    return it->second;
+  }
+  bool Remove(HKEY key) {
+    std::lock_guard lock(m_mutex);
+    return m_keys.erase(reinterpret_cast<std::uintptr_t>(key)) > 0;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::unordered_map<std::uintptr_t, OpenKey> m_keys;
+  std::uintptr_t m_next = 0x100;  // far below the predefined roots
+};
+
+HandleTable& Handles() {
+  static HandleTable table;
+  return table;
+}
+
+std::optional<Root> PredefinedRoot(HKEY key) {
+  if (key == HKEY_CLASSES_ROOT) return Root::kClassesRoot;
+  if (key == HKEY_CURRENT_USER) return Root::kCurrentUser;
+  if (key == HKEY_LOCAL_MACHINE) return Root::kLocalMachine;
+  return std::nullopt;
+}
+
+std::optional<OpenKey> Resolve(HKEY key) {
+  if (auto root = PredefinedRoot(key)) {
+    return OpenKey{*root, {}, KEY_ALL_ACCESS};
+  }
+  return Handles().Find(key);
+}
+
+// Splits "A\B\C" into its names. A trailing backslash is tolerated; an empty
+// name anywhere else is not a key path.
+std::optional<std::vector<std::string>> SplitPath(LPCSTR subKey) {
+  std::vector<std::string> names;
+  if (subKey == nullptr) {
+    return names;
+  }
+  std::string_view rest(subKey);
+  while (!rest.empty()) {
+    const size_t cut = rest.find('\\');
+    const std::string_view name = rest.substr(0, cut);
+    if (name.empty()) {
+      return std::nullopt;
+    }
+    names.emplace_back(name);
+    if (cut == std::string_view::npos) {
+      break;
+    }
+    rest.remove_prefix(cut + 1);
+  }
+  return names;
+}
+
+std::vector<std::string> Join(const std::vector<std::string>& a,
+                              const std::vector<std::string>& b) {
+  std::vector<std::string> out = a;
+  out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+
+// The names of the key at `path` as stored (case as created).
+std::vector<std::string> StoredNames(RegistryKey& tree, const std::vector<std::string>& path) {
+  std::vector<std::string> names;
+  RegistryKey* key = &tree;
+  for (const auto& name : path) {
+    key = key->FindSubkey(name);
+    names.push_back(key->Name());
+  }
+  return names;
+}
+
+std::string ValueName(LPCSTR name) {
+  return name == nullptr ? std::string() : std::string(name);
+}
+
+}  // namespace
+
+LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD /*options*/, REGSAM desired, HKEY* result) {
+  if (result == nullptr) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  *result = nullptr;
+  auto base = Resolve(key);
+  if (!base) {
+    return ERROR_INVALID_HANDLE;
+  }
+  auto names = SplitPath(subKey);
+  if (!names) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  if (names->empty() && PredefinedRoot(key)) {
+    *result = key;
+    return ERROR_SUCCESS;
+  }
+  RegistryKey tree("");
+  if (const LONG loaded = RegistryStore::Load(base->root, tree); loaded != ERROR_SUCCESS) {
+    return loaded;
+  }
+  if (tree.Find(base->path) == nullptr) {
+    return ERROR_KEY_DELETED;
+  }
+  const auto path = Join(base->path, *names);
+  if (tree.Find(path) == nullptr) {
+    return ERROR_FILE_NOT_FOUND;
+  }
+  *result = Handles().Add(OpenKey{base->root, StoredNames(tree, path), desired});
+  return ERROR_SUCCESS;
+}
+
+LONG RegOpenKeyA(HKEY key, LPCSTR subKey, HKEY* result) {
+  return RegOpenKeyExA(key, subKey, 0, KEY_ALL_ACCESS, result);
+}
+
+LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD /*reserved*/, LPSTR /*className*/,
+                     DWORD options, REGSAM desired, void* /*security*/, HKEY* result,
+                     DWORD* disposition) {
+  if (result == nullptr || options != REG_OPTION_NON_VOLATILE) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  *result = nullptr;
+  auto base = Resolve(key);
+  if (!base) {
+    return ERROR_INVALID_HANDLE;
+  }
+  auto names = SplitPath(subKey);
+  if (!names) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  const auto path = Join(base->path, *names);
+
+  // An existing key opens without taking the root's lock, so reading roots
+  // in a read-only place still works.
+  RegistryKey tree("");
+  if (const LONG loaded = RegistryStore::Load(base->root, tree); loaded != ERROR_SUCCESS) {
+    return loaded;
+  }
+  std::vector<std::string> stored;
+  bool created = false;
+  if (tree.Find(path) != nullptr) {
+    stored = StoredNames(tree, path);
+  } else {
+    if ((base->access & KEY_CREATE_SUB_KEY) == 0) {
+      return ERROR_ACCESS_DENIED;
+    }
+    const LONG changed = RegistryStore::Update(base->root, [&](RegistryKey& current, bool& dirty) {
+      RegistryKey* parent = current.Find(base->path);
+      if (parent == nullptr) {
+        return ERROR_KEY_DELETED;
+      }
+      for (const auto& name : *names) {
+        if (parent->FindSubkey(name) == nullptr) {
+          created = true;
+        }
+        parent = &parent->AddSubkey(name);
+      }
+      dirty = created;
+      stored = StoredNames(current, path);
+      return ERROR_SUCCESS;
+    });
+    if (changed != ERROR_SUCCESS) {
+      return changed;
+    }
+  }
+  if (disposition != nullptr) {
+    *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  }
+  if (names->empty() && PredefinedRoot(key)) {
+    *result = key;
+  } else {
+    *result = Handles().Add(OpenKey{base->root, std::move(stored), desired});
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                      DWORD* dataSize) {
+  if (reserved != nullptr || (data != nullptr && dataSize == nullptr)) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  auto open = Resolve(key);
+  if (!open) {
+    return ERROR_INVALID_HANDLE;
+  }
+  if ((open->access & KEY_QUERY_VALUE) == 0) {
+    return ERROR_ACCESS_DENIED;
+  }
+  RegistryKey tree("");
+  if (const LONG loaded = RegistryStore::Load(open->root, tree); loaded != ERROR_SUCCESS) {
+    return loaded;
+  }
+  const RegistryKey* found = tree.Find(open->path);
+  if (found == nullptr) {
+    return ERROR_KEY_DELETED;
+  }
+  const RegistryValue* value = found->FindValue(ValueName(valueName));
+  if (value == nullptr) {
+    return ERROR_FILE_NOT_FOUND;
+  }
+  if (type != nullptr) {
+    *type = value->type;
+  }
+  const auto size = static_cast<DWORD>(value->data.size());
+  if (data != nullptr && *dataSize < size) {
+    *dataSize = size;
+    return ERROR_MORE_DATA;
+  }
+  if (data != nullptr && size > 0) {
+    std::memcpy(data, value->data.data(), size);
+  }
+  if (dataSize != nullptr) {
+    *dataSize = size;
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD /*reserved*/, DWORD type, const BYTE* data,
+                    DWORD dataSize) {
+  if (data == nullptr && dataSize > 0) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  auto open = Resolve(key);
+  if (!open) {
+    return ERROR_INVALID_HANDLE;
+  }
+  if ((open->access & KEY_SET_VALUE) == 0) {
+    return ERROR_ACCESS_DENIED;
+  }
+  std::string bytes =
+      data == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(data), dataSize);
+  return RegistryStore::Update(open->root, [&](RegistryKey& tree, bool& dirty) {
+    RegistryKey* found = tree.Find(open->path);
+    if (found == nullptr) {
+      return ERROR_KEY_DELETED;
+    }
+    found->SetValue(ValueName(valueName), type, std::move(bytes));
+    dirty = true;
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
+  auto open = Resolve(key);
+  if (!open) {
+    return ERROR_INVALID_HANDLE;
+  }
+  if ((open->access & KEY_SET_VALUE) == 0) {
+    return ERROR_ACCESS_DENIED;
+  }
+  return RegistryStore::Update(open->root, [&](RegistryKey& tree, bool& dirty) {
+    RegistryKey* found = tree.Find(open->path);
+    if (found == nullptr) {
+      return ERROR_KEY_DELETED;
+    }
+    if (!found->RemoveValue(ValueName(valueName))) {
+      return ERROR_FILE_NOT_FOUND;
+    }
+    dirty = true;
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegDeleteTreeA(HKEY key, LPCSTR subKey) {
+  auto open = Resolve(key);
+  if (!open) {
+    return ERROR_INVALID_HANDLE;
+  }
+  if ((open->access & kAnyWriteRight) == 0) {
+    return ERROR_ACCESS_DENIED;
+  }
+  auto names = SplitPath(subKey);
+  if (!names) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  return RegistryStore::Update(open->root, [&](RegistryKey& tree, bool& dirty) {
+    RegistryKey* found = tree.Find(open->path);
+    if (found == nullptr) {
+      return ERROR_KEY_DELETED;
+    }
+    if (names->empty()) {
+      dirty = !found->Values().empty() || !found->Subkeys().empty();
+      found->RemoveAll();
+      return ERROR_SUCCESS;
+    }
+    const std::vector<std::string> parentPath(names->begin(), names->end() - 1);
+    RegistryKey* parent = found->Find(parentPath);
+    if (parent == nullptr || !parent->RemoveSubkey(names->back())) {
+      return ERROR_FILE_NOT_FOUND;
+    }
+    dirty = true;
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegCloseKey(HKEY key) {
+  if (PredefinedRoot(key)) {
+    return ERROR_SUCCESS;
+  }
+  return Handles().Remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+}  // namespace registry
