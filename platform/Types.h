@@ -23,6 +23,9 @@ using LRESULT = std::intptr_t;
 using LPSTR = char*;
 using LPCSTR = const char*;
 using LPVOID = void*;
+using INT_PTR = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
+using LONG_PTR = std::intptr_t;
 
 #ifndef TRUE
 #define TRUE 1
@@ -40,6 +43,10 @@ using HKEY = HKEY__*;
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
 using HMODULE = HINSTANCE;
+struct HMENU__;
+using HMENU = HMENU__*;
+struct HICON__;
+using HICON = HICON__*;
 
 // System error codes (the registry and file functions return these).
 inline constexpr LONG ERROR_SUCCESS = 0;
@@ -62,3 +69,22 @@ inline constexpr LONG ERROR_KEY_DELETED = 1018;
 
 // The longest path the suite's fixed path buffers hold, terminator included.
 inline constexpr DWORD MAX_PATH = 260;
+
+struct POINT {
+  LONG x;
+  LONG y;
+};
+struct SIZE {
+  LONG cx;
+  LONG cy;
+};
+// Right and bottom are exclusive.
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+using LPPOINT = POINT*;
+using LPRECT = RECT*;
+using LPCRECT = const RECT*;

@@ -1,0 +1,28 @@
+#pragma once
+// Internal: helpers shared by the files of platform/user.
+
+#include <functional>
+#include <memory>
+
+#include "platform/user/Window.h"
+
+namespace user::detail {
+
+// Calls the window's current procedure (0 when the window is gone).
+LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Runs `op` on the thread that owns `hwnd` and returns its result: at once
+// on that thread, else through its queue, waiting as SendMessageA waits.
+// 0 when the window or its thread is gone.
+LRESULT RunOnOwner(HWND hwnd, std::function<LRESULT()> op);
+
+// Hands a message for a local window to its owner thread and calls
+// `complete` with the result there (0 when the window or thread is gone).
+// Used by the window directory's endpoint on behalf of other processes.
+void SendAsync(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::function<LRESULT()> op,
+               std::function<void(LRESULT)> complete);
+
+// The local parts of the window functions, on the owner thread.
+BOOL ShowWindowHere(HWND hwnd, int command);
+
+}  // namespace user::detail

@@ -1,0 +1,124 @@
+#pragma once
+// Internal: the message queue of one thread. Other threads (and the window
+// directory's endpoint on behalf of other processes) post messages and hand
+// over sent messages; only the owner thread takes them out, runs its timers
+// and its descriptor watches. The wait sleeps in poll() on an eventfd that
+// every hand-over signals, plus the registered descriptors.
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/user/EventLoop.h"
+#include "platform/user/User.h"
+
+namespace user::detail {
+
+// A message sent to a window of another thread, waiting for its owner. The
+// owner runs `op` when set (an operation that must run on the owner thread,
+// such as showing a window for another thread), else the window procedure,
+// and then `complete` with the result. When the window or its thread is gone
+// first, `complete` gets 0.
+struct SentMessage {
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  std::function<LRESULT()> op;
+  std::function<void(LRESULT)> complete;
+};
+
+class ThreadQueue {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  ThreadQueue();
+  ~ThreadQueue();
+  ThreadQueue(const ThreadQueue&) = delete;
+  ThreadQueue& operator=(const ThreadQueue&) = delete;
+
+  // The calling thread's queue, created on first use.
+  static std::shared_ptr<ThreadQueue> Current();
+  // The calling thread's queue if it has one already.
+  static ThreadQueue* CurrentIfAny();
+
+  pid_t Tid() const { return m_tid; }
+
+  // --- Any thread -----------------------------------------------------------
+  bool Post(const MSG& msg);
+  // False when the owner thread has ended: the caller completes with 0.
+  bool HandOver(std::shared_ptr<SentMessage> sent);
+  void PostQuit(int code);
+  void Wake();
+
+  // --- Owner thread only -------------------------------------------------------
+  // Runs every sent message waiting now. True when one ran.
+  bool RunIncomingSends();
+  // The next posted message, timer or paint that matches; blocks when `wait`.
+  // Returns false when nothing is there and not waiting.
+  enum class Take { kMessage, kQuit, kNothing };
+  Take Next(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait);
+  // Waits until `done` holds, handling incoming sends; also wakes for `fd`
+  // (when >= 0) becoming readable or hung up and then returns.
+  void WaitHandlingSends(const std::function<bool()>& done, int fd);
+
+  UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
+  bool KillTimer(HWND hwnd, UINT_PTR id);
+  void KillTimers(HWND hwnd);
+
+  WatchId Watch(int fd, short events, std::function<void(short)> callback);
+  bool Unwatch(WatchId id);
+
+  int SendDepth() const { return m_sendDepth; }
+
+  // Ends the queue when its thread ends: pending sends complete with 0,
+  // later hand-overs and posts are refused.
+  void Shutdown();
+
+ private:
+  struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    Clock::duration period;
+    Clock::time_point due;
+    TIMERPROC proc;
+  };
+  struct WatchEntry {
+    WatchId id;
+    int fd;
+    short events;
+    std::shared_ptr<std::function<void(short)>> callback;
+  };
+
+  void Drain();
+  void RunSent(const std::shared_ptr<SentMessage>& sent);
+  bool TakePosted(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
+  bool TakePaint(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
+  bool TakeTimer(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
+  int MillisToNextTimer() const;
+  void Sleep(int timeoutMs, int extraFd, bool runWatches);
+
+  const pid_t m_tid;
+  const int m_eventFd;
+
+  std::mutex m_mutex;  // guards the lists below
+  std::deque<MSG> m_posted;
+  std::deque<std::shared_ptr<SentMessage>> m_sent;
+  bool m_quit = false;
+  int m_quitCode = 0;
+  bool m_alive = true;
+
+  // Owner thread only.
+  std::vector<Timer> m_timers;
+  std::vector<WatchEntry> m_watches;
+  WatchId m_nextWatch = 1;
+  int m_sendDepth = 0;
+};
+
+}  // namespace user::detail
