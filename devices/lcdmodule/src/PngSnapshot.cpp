@@ -37,7 +37,7 @@ bool Encode(std::FILE* file, const std::vector<png_byte>& rows, const char* ledT
   png_write_info(png, info);
   constexpr int kStride = kGlassWidth / 8;
   for (int y = 0; y < kGlassHeight; ++y) {
-    png_write_row(png, rows.data() + y * kStride);
+    png_write_row(png, rows.data() + static_cast<std::size_t>(y) * kStride);
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
@@ -50,7 +50,7 @@ bool WritePngSnapshot(const std::filesystem::path& path, const Glass& glass,
                       const std::array<bool, kLedCount>& leds, std::string& error) {
   // Step 1: the rows as a viewer sees them; a set bit is white (dark pixel).
   constexpr int kStride = kGlassWidth / 8;
-  std::vector<png_byte> rows(kStride * kGlassHeight, 0);
+  std::vector<png_byte> rows(std::size_t{kStride} * kGlassHeight, 0);
   for (int y = 0; y < kGlassHeight; ++y) {
     for (int x = 0; x < kGlassWidth; ++x) {
       if (!glass.Lit(kGlassWidth - 1 - x, kGlassHeight - 1 - y)) {
