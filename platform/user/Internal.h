@@ -24,5 +24,11 @@ void SendAsync(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::function<
 
 // The local parts of the window functions, on the owner thread.
 BOOL ShowWindowHere(HWND hwnd, int command);
+// A dialog control's command as if clicked (BM_CLICK for a button, else
+// WM_COMMAND with BN_CLICKED); 0 when the dialog is gone.
+LRESULT ClickHere(HWND dialog, int childId);
+// A mouse event on the window's first notification icon with a callback
+// message; 0 when it has none.
+LRESULT NotifyIconHere(HWND hwnd, UINT mouseMessage);
 
 }  // namespace user::detail

@@ -271,20 +271,29 @@ ThreadQueue::Take ThreadQueue::Next(MSG* msg, HWND filter, UINT min, UINT max, b
   }
 }
 
-void ThreadQueue::WaitHandlingSends(const std::function<bool()>& done, int fd) {
+bool ThreadQueue::WaitHandlingSends(const std::function<bool()>& done, int fd, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     Drain();
     RunIncomingSends();
     if (done()) {
-      return;
+      return true;
     }
     if (fd >= 0) {
       pollfd p{fd, POLLIN, 0};
       if (::poll(&p, 1, 0) > 0) {
-        return;
+        return true;
       }
     }
-    Sleep(-1, fd, false);
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) {
+        return false;
+      }
+      wait = static_cast<int>(left.count());
+    }
+    Sleep(wait, fd, false);
   }
 }
 

@@ -65,8 +65,9 @@ class ThreadQueue {
   enum class Take { kMessage, kQuit, kNothing };
   Take Next(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait);
   // Waits until `done` holds, handling incoming sends; also wakes for `fd`
-  // (when >= 0) becoming readable or hung up and then returns.
-  void WaitHandlingSends(const std::function<bool()>& done, int fd);
+  // (when >= 0) becoming readable or hung up and then returns. False when
+  // `timeoutMs` (unless negative) passed first.
+  bool WaitHandlingSends(const std::function<bool()>& done, int fd, int timeoutMs = -1);
 
   UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
   bool KillTimer(HWND hwnd, UINT_PTR id);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/user/Endpoint.h"
 #include "platform/user/Internal.h"
 #include "platform/user/ThreadQueue.h"
 #include "platform/user/User.h"
@@ -141,6 +142,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   auto queue = detail::ThreadQueue::Current();
   auto window = std::make_shared<Window>();
   auto& table = WindowTable::Get();
+  bool topLevel = false;
   {
     std::lock_guard lock(table.Mutex());
     const auto* cls = table.FindClass(className);
@@ -182,6 +184,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     window->queue = queue;
     window->tid = queue->Tid();
     window->createdNs = detail::MonotonicNs();
+    topLevel = window->IsTopLevel();
     table.Insert(window);
     if (window->parent != nullptr) {
       table.Find(window->parent)->children.push_back(window->handle);
@@ -204,6 +207,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   }
   if ((style & WS_VISIBLE) != 0) {
     detail::ShowWindowHere(hwnd, SW_SHOW);
+  }
+  if (topLevel) {
+    detail::EnsureEndpoint();  // other processes may look for it from now on
   }
   return hwnd;
 }

@@ -1,0 +1,119 @@
+#include "platform/user/NotifyIcon.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "platform/user/Internal.h"
+#include "platform/user/User.h"
+
+namespace user {
+namespace {
+
+std::mutex& IconMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+
+std::vector<NotifyIconInfo>& Icons() {
+  static auto* icons = new std::vector<NotifyIconInfo>;
+  return *icons;
+}
+
+void Apply(NotifyIconInfo* icon, const NOTIFYICONDATAA& data) {
+  if ((data.uFlags & NIF_MESSAGE) != 0) {
+    icon->callbackMessage = data.uCallbackMessage;
+  }
+  if ((data.uFlags & NIF_ICON) != 0) {
+    icon->icon = data.hIcon;
+  }
+  if ((data.uFlags & NIF_TIP) != 0) {
+    icon->tip.assign(data.szTip, strnlen(data.szTip, sizeof data.szTip));
+  }
+}
+
+}  // namespace
+
+BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
+  if (data == nullptr || !IsWindow(data->hWnd)) {
+    return FALSE;
+  }
+  std::lock_guard lock(IconMutex());
+  auto& icons = Icons();
+  auto it = std::find_if(icons.begin(), icons.end(), [&](const NotifyIconInfo& icon) {
+    return icon.hwnd == data->hWnd && icon.id == data->uID;
+  });
+  switch (message) {
+    case NIM_ADD: {
+      if (it != icons.end()) {
+        return FALSE;
+      }
+      NotifyIconInfo icon;
+      icon.hwnd = data->hWnd;
+      icon.id = data->uID;
+      Apply(&icon, *data);
+      icons.push_back(std::move(icon));
+      return TRUE;
+    }
+    case NIM_MODIFY:
+      if (it == icons.end()) {
+        return FALSE;
+      }
+      Apply(&*it, *data);
+      return TRUE;
+    case NIM_DELETE:
+      if (it == icons.end()) {
+        return FALSE;
+      }
+      icons.erase(it);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+std::vector<NotifyIconInfo> NotifyIcons() {
+  std::lock_guard lock(IconMutex());
+  return Icons();
+}
+
+namespace detail {
+
+LRESULT NotifyIconHere(HWND hwnd, UINT mouseMessage) {
+  NotifyIconInfo target;
+  bool found = false;
+  {
+    std::lock_guard lock(IconMutex());
+    for (const auto& icon : Icons()) {
+      if (icon.hwnd == hwnd && icon.callbackMessage != 0) {
+        target = icon;
+        found = true;
+        break;
+      }
+    }
+  }
+  if (!found) {
+    return 0;
+  }
+  CallProc(hwnd, target.callbackMessage, target.id, static_cast<LPARAM>(mouseMessage));
+  return 1;
+}
+
+LRESULT ClickHere(HWND dialog, int childId) {
+  if (!IsWindow(dialog)) {
+    return 0;
+  }
+  const HWND control = GetDlgItem(dialog, childId);
+  char cls[16] = {};
+  if (control != nullptr && GetClassNameA(control, cls, sizeof cls) > 0 &&
+      ToLower(cls) == "button") {
+    SendMessageA(control, BM_CLICK, 0, 0);
+  } else {
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(childId), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(control));
+  }
+  return 1;
+}
+
+}  // namespace detail
+}  // namespace user

@@ -1,0 +1,162 @@
+// varnex-ctl: talks to the running windows of the suite through the window
+// directory.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/user/User.h"
+#include "platform/user/WindowDirectory.h"
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+void PrintHelp(FILE* out) {
+  std::fputs(
+      "usage: varnex-ctl COMMAND [ARGS]\n"
+      "\n"
+      "Talks to the windows of the running Varnex programs.\n"
+      "\n"
+      "  windows                 list the top-level windows, newest first:\n"
+      "                          pid, class, caption, visible or hidden (tab-separated)\n"
+      "  close CLASS CAPTION     send the close request to the window so named and wait\n"
+      "                          until it has been handled (an empty CLASS or CAPTION\n"
+      "                          matches any)\n"
+      "  show CAPTION            show the window with that caption\n"
+      "  hide CAPTION            hide the window with that caption\n"
+      "  click CAPTION ID        the command of control ID of that dialog, as if clicked\n"
+      "  tray CAPTION EVENT      a mouse event on that window's notification icon;\n"
+      "                          EVENT is dblclick, click or rclick\n"
+      "  --help                  this text\n"
+      "\n"
+      "Captions and classes compare without regard to letter case. Exit status: 0 done,\n"
+      "1 no such window or the request failed, 2 wrong usage.\n",
+      out);
+}
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "varnex-ctl: %s\n\n", problem);
+  PrintHelp(stderr);
+  return kUsage;
+}
+
+const char* OrAny(const char* text) {
+  return text[0] == '\0' ? nullptr : text;
+}
+
+HWND Find(const char* cls, const char* caption) {
+  HWND hwnd = user::FindWindowA(OrAny(cls), OrAny(caption));
+  if (hwnd == nullptr) {
+    std::fprintf(stderr, "varnex-ctl: no window with class \"%s\" and caption \"%s\"\n", cls,
+                 caption);
+  }
+  return hwnd;
+}
+
+int Windows() {
+  for (const auto& window : user::directory::ListWindows()) {
+    std::printf("%u\t%s\t%s\t%s\n", static_cast<unsigned>(window.pid), window.className.c_str(),
+                window.caption.c_str(), window.visible ? "visible" : "hidden");
+  }
+  return kOk;
+}
+
+int Close(const char* cls, const char* caption) {
+  if (cls[0] == '\0' && caption[0] == '\0') {
+    return Usage("close needs a class or a caption");
+  }
+  HWND hwnd = Find(cls, caption);
+  if (hwnd == nullptr) {
+    return kFailed;
+  }
+  user::SendMessageA(hwnd, user::WM_CLOSE, 0, 0);
+  return kOk;
+}
+
+int Show(const char* caption, int command) {
+  HWND hwnd = Find("", caption);
+  if (hwnd == nullptr) {
+    return kFailed;
+  }
+  user::ShowWindow(hwnd, command);
+  const bool visible = user::IsWindowVisible(hwnd) != FALSE;
+  if (visible != (command != user::SW_HIDE)) {
+    std::fprintf(stderr, "varnex-ctl: the window \"%s\" did not change\n", caption);
+    return kFailed;
+  }
+  return kOk;
+}
+
+int Click(const char* caption, const char* idText) {
+  char* end = nullptr;
+  const long id = std::strtol(idText, &end, 10);
+  if (idText[0] == '\0' || *end != '\0' || id < 0 || id > 0xFFFF) {
+    return Usage("ID must be a number from 0 to 65535");
+  }
+  HWND hwnd = Find("", caption);
+  if (hwnd == nullptr) {
+    return kFailed;
+  }
+  if (!user::directory::ClickControl(hwnd, static_cast<int>(id))) {
+    std::fprintf(stderr, "varnex-ctl: the window \"%s\" did not take the command %ld\n", caption,
+                 id);
+    return kFailed;
+  }
+  return kOk;
+}
+
+int Tray(const char* caption, const char* event) {
+  UINT mouse = 0;
+  if (std::strcmp(event, "dblclick") == 0) {
+    mouse = user::WM_LBUTTONDBLCLK;
+  } else if (std::strcmp(event, "click") == 0) {
+    mouse = user::WM_LBUTTONUP;
+  } else if (std::strcmp(event, "rclick") == 0) {
+    mouse = user::WM_RBUTTONUP;
+  } else {
+    return Usage("EVENT must be dblclick, click or rclick");
+  }
+  HWND hwnd = Find("", caption);
+  if (hwnd == nullptr) {
+    return kFailed;
+  }
+  if (!user::directory::NotifyIconEvent(hwnd, mouse)) {
+    std::fprintf(stderr, "varnex-ctl: the window \"%s\" has no notification icon\n", caption);
+    return kFailed;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    return Usage("a command is missing");
+  }
+  const std::string command = argv[1];
+  const int args = argc - 2;
+  if (command == "--help" || command == "-h" || command == "help") {
+    PrintHelp(stdout);
+    return kOk;
+  }
+  if (command == "windows" && args == 0) {
+    return Windows();
+  }
+  if (command == "close" && args == 2) {
+    return Close(argv[2], argv[3]);
+  }
+  if ((command == "show" || command == "hide") && args == 1) {
+    return Show(argv[2], command == "show" ? user::SW_SHOW : user::SW_HIDE);
+  }
+  if (command == "click" && args == 2) {
+    return Click(argv[2], argv[3]);
+  }
+  if (command == "tray" && args == 2) {
+    return Tray(argv[2], argv[3]);
+  }
+  return Usage(("unknown command or wrong number of arguments: " + command).c_str());
+}
