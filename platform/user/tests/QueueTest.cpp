@@ -126,7 +126,8 @@ TEST(Queue, TwoThreadsSendingToEachOtherAtOnceBothFinish) {
 
 TEST(Queue, SendToAWindowWhoseThreadEndedReturnsZero) {
   HWND orphan = nullptr;
-  std::thread([&] { orphan = MakeWindow(Answering(nullptr)); }).join();
+  // The thread ends without destroying its window.
+  std::thread([&] { orphan = MakeWindow(nullptr); }).join();
   EXPECT_FALSE(IsWindow(orphan));
   EXPECT_EQ(SendMessageA(orphan, WM_USER, 1, 0), 0);
   EXPECT_FALSE(PostMessageA(orphan, WM_USER, 1, 0));

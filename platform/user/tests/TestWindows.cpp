@@ -35,7 +35,7 @@ void RegisterTestClass(const char* className) {
 HWND MakeWindow(Handler handler, HWND parent, DWORD style, const char* caption,
                 const char* className) {
   RegisterTestClass(className);
-  auto* owned = new Handler(std::move(handler));
+  auto* owned = handler ? new Handler(std::move(handler)) : nullptr;
   HWND hwnd = user::CreateWindowExA(0, className, caption, style, 0, 0, 100, 50, parent, nullptr,
                                     nullptr, owned);
   // A failed creation has already passed WM_NCDESTROY, which freed `owned`.
