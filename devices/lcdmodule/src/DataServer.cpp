@@ -41,8 +41,8 @@ void DataServer::Unplug() {
   ::unlink(m_path.c_str());
   m_loop.Unwatch(m_listener.get());
   m_listener.Reset();
-  for (auto& [id, fd] : m_clients) {
-    m_loop.Unwatch(fd.get());
+  for (auto& [id, client] : m_clients) {
+    m_loop.Unwatch(client.fd.get());
   }
   m_clients.clear();
 }
@@ -66,11 +66,25 @@ void DataServer::Accept() {
     }
     const ClientId id = m_nextClient++;
     const int raw = fd.get();
-    m_clients.emplace(id, std::move(fd));
-    m_loop.Watch(raw, POLLIN, [this, id](short revents) { Receive(id, revents); });
+    m_clients.emplace(id, Client{std::move(fd)});
+    m_loop.Watch(raw, POLLIN, [this, id](short revents) { OnReady(id, revents); });
     if (onEvent) {
       onEvent("connect c" + std::to_string(id));
     }
+  }
+}
+
+void DataServer::OnReady(ClientId client, short revents) {
+  auto it = m_clients.find(client);
+  if (it == m_clients.end()) {
+    return;
+  }
+  if ((revents & POLLOUT) != 0 && !FlushAcks(it->second)) {
+    Drop(client, "hang-up");
+    return;
+  }
+  if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    Receive(client, revents);
   }
 }
 
@@ -81,7 +95,7 @@ void DataServer::Receive(ClientId client, short revents) {
   }
   // One message per round, so that busy handles take turns.
   std::uint8_t buffer[64];
-  const ssize_t size = ::recv(it->second.get(), buffer, sizeof(buffer), MSG_DONTWAIT);
+  const ssize_t size = ::recv(it->second.fd.get(), buffer, sizeof(buffer), MSG_DONTWAIT);
   if (size == 0 || (size < 0 && errno != EAGAIN && errno != EINTR)) {
     Drop(client, "hang-up");
     return;
@@ -104,17 +118,36 @@ void DataServer::Receive(ClientId client, short revents) {
   }
 }
 
-void DataServer::Ack(ClientId client) {
-  auto it = m_clients.find(client);
+void DataServer::Ack(ClientId id) {
+  auto it = m_clients.find(id);
   if (it == m_clients.end()) {
     return;
   }
-  const std::uint8_t ack[2] = {static_cast<std::uint8_t>(protocol::kAck), 0};
-  // A writer waits for this before its next report; one that cannot take it
-  // any more would wait forever, so its handle is closed instead.
-  if (!Send(it->second.get(), ack, sizeof(ack))) {
-    Drop(client, "acknowledgement refused");
+  // A writer waits for this before its next report, so it is never dropped:
+  // when the handle's queue is full (input reports it has not read yet), it
+  // waits for room.
+  Client& client = it->second;
+  ++client.pendingAcks;
+  if (!FlushAcks(client)) {
+    Drop(id, "hang-up");
   }
+}
+
+bool DataServer::FlushAcks(Client& client) {
+  const std::uint8_t ack[2] = {static_cast<std::uint8_t>(protocol::kAck), 0};
+  while (client.pendingAcks > 0) {
+    const ssize_t n = ::send(client.fd.get(), ack, sizeof(ack), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n < 0 && errno == EAGAIN) {
+      break;
+    }
+    if (n != static_cast<ssize_t>(sizeof(ack))) {
+      return false;
+    }
+    --client.pendingAcks;
+  }
+  m_loop.SetEvents(client.fd.get(),
+                   static_cast<short>(client.pendingAcks > 0 ? POLLIN | POLLOUT : POLLIN));
+  return true;
 }
 
 std::size_t DataServer::Broadcast(const Report& report) {
@@ -125,10 +158,10 @@ std::size_t DataServer::Broadcast(const Report& report) {
   std::memcpy(message.data() + 1, report.data(),
               std::min<std::size_t>(m_identity.inputLength, report.size()));
   std::size_t delivered = 0;
-  for (auto& [id, fd] : m_clients) {
+  for (auto& [id, client] : m_clients) {
     // A handle whose queue is full loses the report, as the chip's driver
     // drops reports nobody reads.
-    if (Send(fd.get(), message.data(), message.size())) {
+    if (Send(client.fd.get(), message.data(), message.size())) {
       ++delivered;
     }
   }
@@ -140,7 +173,7 @@ void DataServer::Drop(ClientId client, const std::string& why) {
   if (it == m_clients.end()) {
     return;
   }
-  m_loop.Unwatch(it->second.get());
+  m_loop.Unwatch(it->second.fd.get());
   m_clients.erase(it);
   if (onEvent) {
     onEvent("disconnect c" + std::to_string(client) + " (" + why + ")");

@@ -50,8 +50,17 @@ class DataServer {
   std::size_t Broadcast(const Report& report);
 
  private:
+  struct Client {
+    Fd fd;
+    // Acknowledgements the handle's full queue could not take yet; they go
+    // out, in order, as soon as it has room.
+    unsigned pendingAcks = 0;
+  };
+
   void Accept();
+  void OnReady(ClientId client, short revents);
   void Receive(ClientId client, short revents);
+  bool FlushAcks(Client& client);
   void Drop(ClientId client, const std::string& why);
   bool Send(int fd, const std::uint8_t* bytes, std::size_t size);
 
@@ -59,7 +68,7 @@ class DataServer {
   std::filesystem::path m_path;
   DeviceIdentity m_identity;
   Fd m_listener;
-  std::map<ClientId, Fd> m_clients;
+  std::map<ClientId, Client> m_clients;
   ClientId m_nextClient = 1;
 };
 

@@ -1,7 +1,9 @@
 #include "devices/lcdmodule/src/TerminalView.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace lcdmodule {
@@ -59,9 +61,22 @@ void TerminalView::End() {
 }
 
 void TerminalView::Draw(const std::string& text) {
+  // A terminal too small for the frame would wrap it into a jumble: show
+  // what size is needed instead, and the lines below the frame.
+  std::string shown = text;
+  winsize size{};
+  const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  const std::size_t frameEnd = text.rfind("\u2518\n");
+  if (::ioctl(m_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+      (size.ws_col < kGlassWidth + 2 || size.ws_row < lines) && frameEnd != std::string::npos) {
+    shown = "The view needs a terminal of " + std::to_string(kGlassWidth + 2) + " x " +
+            std::to_string(lines) + " characters; this one has " + std::to_string(size.ws_col) +
+            " x " + std::to_string(size.ws_row) + ".\n" +
+            text.substr(frameEnd + std::string("\u2518\n").size());
+  }
   std::string bytes = "\x1b[H";
-  bytes.reserve(text.size() + 256);
-  for (char c : text) {
+  bytes.reserve(shown.size() + 256);
+  for (char c : shown) {
     if (c == '\n') {
       bytes += "\x1b[K\r\n";  // erase what a longer earlier line left
     } else {
