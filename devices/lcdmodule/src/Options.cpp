@@ -132,7 +132,10 @@ Keys of the terminal (with the view on a terminal), sent as RC5 codes:
          R"(
 Control of a running module (varnex-lcd ctl ...):
   key CODE              the remote sends RC5 command CODE (0..127) to every
-                        program that has the module open.
+                        program that has the module open. Each key is a new
+                        press: the toggle bit flips (a key held down on the
+                        terminal keeps it). Keys go out only while the RC5
+                        mode is on, as on the real chip.
   snapshot FILE.png     writes a snapshot of the glass and the LEDs.
   unplug                the module goes away: its socket file is removed and
                         every open handle closed; it loses power (modes off,
