@@ -28,7 +28,8 @@ class HandleTable {
     std::lock_guard lock(m_mutex);
     const std::uintptr_t id = m_next++;
     m_keys.emplace(id, std::move(key));
-    return reinterpret_cast<HKEY>(id);
+    // Handles are numbers that only this table gives meaning to.
+    return reinterpret_cast<HKEY>(id);  // NOLINT(performance-no-int-to-ptr)
   }
   std::optional<OpenKey> Find(HKEY key) {
     std::lock_guard lock(m_mutex);
@@ -245,7 +246,9 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD* reserved, DWORD* type, 
     return ERROR_MORE_DATA;
   }
   if (data != nullptr && size > 0) {
-    std::memcpy(data, value->data.data(), size);
+    // Values are bytes: a string comes back with exactly the terminator it
+    // was stored with, or none.
+    std::memcpy(data, value->data.data(), size);  // NOLINT(bugprone-not-null-terminated-result)
   }
   if (dataSize != nullptr) {
     *dataSize = size;

@@ -26,7 +26,8 @@ namespace {
 constexpr std::intptr_t kStarted = 42;  // any value above 32 means success
 
 HINSTANCE Result(std::intptr_t code) {
-  return reinterpret_cast<HINSTANCE>(code);
+  // The platform's result convention: a number dressed as a handle.
+  return reinterpret_cast<HINSTANCE>(code);  // NOLINT(performance-no-int-to-ptr)
 }
 
 bool VerbIsOpen(LPCSTR verb) {

@@ -86,7 +86,7 @@ PowerEvents::PowerEvents(Handler handler) : m_handler(std::move(handler)) {
     return;  // no system bus: no notifications
   }
   // Calls to logind must not hold up the end of the listening thread long.
-  sd_bus_set_method_call_timeout(bus->bus, 2 * 1000 * 1000);
+  sd_bus_set_method_call_timeout(bus->bus, 2000000ULL);  // 2 s in µs
   // Subscribe before returning, so no notification after construction is
   // missed.
   if (sd_bus_match_signal(bus->bus, &bus->match, kLogin, kLoginPath, kManager, "PrepareForSleep",

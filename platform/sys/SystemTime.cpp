@@ -32,11 +32,10 @@ void SplitDays(ULONGLONG days, SYSTEMTIME& out) {
   days -= years * 365;
 
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static const ULONGLONG kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   int month = 0;
   while (true) {
-    const ULONGLONG length =
-        static_cast<ULONGLONG>(kMonthDays[month] + (month == 1 && leap ? 1 : 0));
+    const ULONGLONG length = kMonthDays[month] + ((month == 1 && leap) ? 1u : 0u);
     if (days < length) break;
     days -= length;
     ++month;

@@ -80,7 +80,7 @@ TEST(Profile, ListsAndRemovals) {
   std::ofstream(file) << "[Keys]\nKey12=Play\nKey13=Stop\n[Other]\n";
   char list[32];
   EXPECT_EQ(GetPrivateProfileStringA("Keys", nullptr, "", list, sizeof list, file.c_str()), 12u);
-  EXPECT_EQ(std::string(list, 13), std::string("Key12\0Key13\0", 13));
+  EXPECT_EQ(std::string(list, 13), std::string("Key12\0Key13\0\0", 13));
   EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, "", list, 8, file.c_str()), 6u);
   EXPECT_EQ(std::string(list, 8), std::string("Keys\0O\0\0", 8)) << "cut list ends in two NULs";
 

@@ -51,7 +51,7 @@ std::optional<Record> WaitForRecord(const fs::path& file) {
 
 // A copy of the recorder under `name` in `dir`.
 fs::path InstallRecorder(const fs::path& dir, const std::string& name) {
-  const fs::path target = dir / name;
+  fs::path target = dir / name;
   fs::copy_file(testing_env::BinDir() / "shell_argv_recorder", target);
   fs::permissions(target, fs::perms::owner_all);
   return target;
