@@ -1,0 +1,30 @@
+#pragma once
+// The controller's hidden window: a message-only window of the thread that
+// created the controller. Device-change reports from any thread are posted
+// to it as WM_DEVICECHANGE with DBT_DEVNODES_CHANGED, so that the change
+// handler always runs on the creating thread, between its other messages.
+
+#include <functional>
+
+#include "platform/Types.h"
+
+namespace hid {
+
+class ChangeWindow {
+ public:
+  // `onChange` runs on the creating thread for every posted report.
+  explicit ChangeWindow(std::function<void(bool forced)> onChange);
+  ~ChangeWindow();
+  ChangeWindow(const ChangeWindow&) = delete;
+  ChangeWindow& operator=(const ChangeWindow&) = delete;
+
+  // Posts one report; `forced` marks it so that the handler runs even when
+  // nothing changed. Any thread may call it.
+  void Post(bool forced);
+
+ private:
+  std::function<void(bool forced)> m_onChange;
+  HWND m_window = nullptr;
+};
+
+}  // namespace hid

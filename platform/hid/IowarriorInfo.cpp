@@ -1,0 +1,17 @@
+#include "platform/hid/IowarriorInfo.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace hid {
+
+DeviceInfo DecodeIowarriorInfo(const IowarriorInfo& info) {
+  constexpr std::uint32_t kMax = std::numeric_limits<WORD>::max();
+  if (info.vendor > kMax || info.product > kMax) {
+    return {};
+  }
+  return {static_cast<WORD>(info.vendor), static_cast<WORD>(info.product),
+          static_cast<WORD>(std::min(info.report_size, kMax))};
+}
+
+}  // namespace hid

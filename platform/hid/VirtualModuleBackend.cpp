@@ -1,0 +1,122 @@
+#include "platform/hid/VirtualModuleBackend.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
+#include "platform/hid/VirtualModuleHandle.h"
+#include "platform/hid/VirtualModuleProtocol.h"
+
+namespace hid {
+
+VirtualModuleBackend::VirtualModuleBackend(std::filesystem::path socket)
+    : m_socket(std::move(socket)) {}
+
+VirtualModuleBackend::VirtualModuleBackend()
+    : VirtualModuleBackend(virtual_module::VirtualModuleSocketPath()) {}
+
+VirtualModuleBackend::~VirtualModuleBackend() {
+  StopWatching();
+}
+
+bool VirtualModuleBackend::SocketPresent() const {
+  struct stat status {};
+  return stat(m_socket.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+std::vector<std::string> VirtualModuleBackend::PresentPaths() {
+  if (m_socket.empty() || !SocketPresent()) {
+    return {};
+  }
+  return {m_socket.string()};
+}
+
+OpenResult VirtualModuleBackend::Open(const std::string& path) {
+  DeviceInfo info;
+  std::unique_ptr<VirtualModuleHandle> handle = VirtualModuleHandle::Connect(path, info);
+  if (!handle) {
+    return {};
+  }
+  return {OpenStatus::Opened, info, std::move(handle)};
+}
+
+void VirtualModuleBackend::StartWatching(ChangeCallback onChange) {
+  StopWatching();
+  if (m_socket.empty()) {
+    return;
+  }
+  m_onChange = std::move(onChange);
+  m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (m_stopFd < 0) {
+    throw std::system_error(errno, std::generic_category(), "eventfd for the virtual module");
+  }
+  m_watcher = std::thread([this] { WatchLoop(); });
+}
+
+void VirtualModuleBackend::StopWatching() {
+  if (m_watcher.joinable()) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t ignored = write(m_stopFd, &one, sizeof one);
+    m_watcher.join();
+    close(m_stopFd);
+    m_stopFd = -1;
+  }
+  m_onChange = nullptr;
+}
+
+void VirtualModuleBackend::WatchLoop() {
+  const int notify = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  const std::string name = m_socket.filename().string();
+  int watch = -1;
+  bool present = SocketPresent();
+  for (;;) {
+    if (watch < 0 && notify >= 0) {
+      // The folder may appear later (a runtime folder made by the module).
+      watch = inotify_add_watch(notify, m_socket.parent_path().c_str(),
+                                IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM);
+    }
+    pollfd fds[2] = {{m_stopFd, POLLIN, 0}, {notify, POLLIN, 0}};
+    const nfds_t count = watch >= 0 ? 2 : 1;
+    const int timeout = watch >= 0 ? -1 : static_cast<int>(kPollPeriod.count());
+    const int ready = poll(fds, count, timeout);
+    if (ready < 0 && errno != EINTR) {
+      break;
+    }
+    if ((fds[0].revents & POLLIN) != 0) {
+      break;
+    }
+    bool ours = false;
+    if (count == 2 && (fds[1].revents & POLLIN) != 0) {
+      alignas(inotify_event) char events[4096];
+      ssize_t length;
+      while ((length = read(notify, events, sizeof events)) > 0) {
+        for (ssize_t at = 0; at < length;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+          if ((event->mask & IN_IGNORED) != 0) {
+            watch = -1;  // the folder itself went away
+          }
+          if (event->len > 0 && name == event->name) {
+            ours = true;
+          }
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+      }
+    }
+    const bool now = SocketPresent();
+    if (ours || now != present) {
+      present = now;
+      m_onChange(false);
+    }
+  }
+  if (notify >= 0) {
+    close(notify);
+  }
+}
+
+}  // namespace hid

@@ -1,0 +1,40 @@
+#pragma once
+// The virtual display module (varnex-lcd) as a HID device: present while its
+// socket exists, one device per socket. Plugging and unplugging the module
+// creates and removes the socket; an inotify watch on the socket's folder
+// turns that into change reports.
+
+#include <filesystem>
+#include <thread>
+
+#include "platform/hid/Backend.h"
+
+namespace hid {
+
+class VirtualModuleBackend : public Backend {
+ public:
+  // Without an inotify watch (the folder is missing) the socket is looked
+  // for at this period.
+  static constexpr std::chrono::milliseconds kPollPeriod{500};
+
+  explicit VirtualModuleBackend(std::filesystem::path socket);
+  // The module's usual socket (see VirtualModuleProtocol.h).
+  VirtualModuleBackend();
+  ~VirtualModuleBackend() override;
+
+  std::vector<std::string> PresentPaths() override;
+  OpenResult Open(const std::string& path) override;
+  void StartWatching(ChangeCallback onChange) override;
+  void StopWatching() override;
+
+ private:
+  void WatchLoop();
+  bool SocketPresent() const;
+
+  const std::filesystem::path m_socket;
+  ChangeCallback m_onChange;
+  std::thread m_watcher;
+  int m_stopFd = -1;
+};
+
+}  // namespace hid

@@ -1,0 +1,207 @@
+// The IO-Warrior backend's own logic over a fake set of driver nodes: what
+// IOW_GETINFO yields, nodes held by another program, and enumeration of
+// nodes that come, go and come back under the same name.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+#include "platform/hid/Controller.h"
+#include "platform/hid/IowarriorBackend.h"
+#include "platform/hid/IowarriorInfo.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class FakeHandle : public hid::DeviceHandle {
+ public:
+  explicit FakeHandle(std::shared_ptr<std::atomic<bool>> gone) : m_gone(std::move(gone)) {}
+  bool Write(std::span<const BYTE> report, DWORD& written) override {
+    written = m_gone->load() ? 0 : static_cast<DWORD>(report.size());
+    return !m_gone->load();
+  }
+  hid::ReadResult Read(std::span<BYTE>, int, std::chrono::milliseconds) override {
+    return {m_gone->load() ? hid::ReadStatus::Gone : hid::ReadStatus::Timeout, 0};
+  }
+  bool Connected() const override { return !m_gone->load(); }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> m_gone;
+};
+
+// Nodes whose open result the test sets; counts the opens.
+class FakeNodes : public hid::IowarriorNodes {
+ public:
+  struct Node {
+    int error = 0;
+    hid::DeviceInfo info{0x07C0, 0x1501, 8};
+    std::shared_ptr<std::atomic<bool>> gone = std::make_shared<std::atomic<bool>>(false);
+  };
+
+  std::vector<std::string> List() override {
+    std::lock_guard lock(mutex);
+    std::vector<std::string> paths;
+    for (const auto& [path, node] : nodes) {
+      paths.push_back(path);
+    }
+    return paths;
+  }
+  Opened Open(const std::string& path) override {
+    std::lock_guard lock(mutex);
+    ++opens;
+    auto found = nodes.find(path);
+    if (found == nodes.end()) {
+      return {ENOENT, {}, nullptr};
+    }
+    if (found->second.error != 0) {
+      return {found->second.error, {}, nullptr};
+    }
+    return {0, found->second.info, std::make_unique<FakeHandle>(found->second.gone)};
+  }
+
+  std::mutex mutex;
+  std::map<std::string, Node> nodes;
+  int opens = 0;
+};
+
+TEST(IowarriorInfoTest, DecodesTheIdentityTheDriverReports) {
+  EXPECT_EQ(hid::kIowGetInfo, 0x8028C003ul);
+  struct Case {
+    const char* name;
+    std::uint32_t vendor, product, reportSize;
+    WORD wantVendor, wantProduct, wantLength;
+  };
+  const Case cases[] = {
+      {"special-mode interface", 0x07C0, 0x1501, 8, 0x07C0, 0x1501, 8},
+      {"IO-Warrior 40 pins", 0x07C0, 0x1500, 4, 0x07C0, 0x1500, 4},
+      {"ids past 16 bits", 0x107C0, 0x1501, 8, 0, 0, 0},
+      {"huge packet size", 0x07C0, 0x1501, 0x123456, 0x07C0, 0x1501, 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    hid::IowarriorInfo raw{};
+    raw.vendor = c.vendor;
+    raw.product = c.product;
+    raw.report_size = c.reportSize;
+    const hid::DeviceInfo info = hid::DecodeIowarriorInfo(raw);
+    EXPECT_EQ(info.vendorId, c.wantVendor) << c.name;
+    EXPECT_EQ(info.productId, c.wantProduct) << c.name;
+    EXPECT_EQ(info.inputReportByteLength, c.wantLength) << c.name;
+  }
+}
+
+TEST(IowarriorBackendTest, BusyNodeIsRetriedAndKeptOpenOnceFree) {
+  auto nodes = std::make_unique<FakeNodes>();
+  FakeNodes& fake = *nodes;
+  fake.nodes["/dev/usb/iowarrior1"].error = EBUSY;
+  hid::IowarriorBackend backend(std::move(nodes));
+
+  EXPECT_EQ(backend.PresentPaths(), std::vector<std::string>{"/dev/usb/iowarrior1"});
+  EXPECT_EQ(backend.Open("/dev/usb/iowarrior1").status, hid::OpenStatus::Busy);
+  EXPECT_TRUE(backend.HasBusyNodes());
+  EXPECT_FALSE(backend.RetryBusyNodes());
+
+  fake.nodes["/dev/usb/iowarrior1"].error = 0;
+  EXPECT_TRUE(backend.RetryBusyNodes());
+  EXPECT_FALSE(backend.HasBusyNodes());
+  const int opensBefore = fake.opens;
+  hid::OpenResult opened = backend.Open("/dev/usb/iowarrior1");
+  EXPECT_EQ(opened.status, hid::OpenStatus::Opened);
+  EXPECT_EQ(opened.info.productId, 0x1501);
+  EXPECT_EQ(fake.opens, opensBefore) << "the handle opened by the retry is handed over";
+}
+
+TEST(IowarriorBackendTest, BusyNodeThatGoesAwayIsNoLongerRetried) {
+  auto nodes = std::make_unique<FakeNodes>();
+  FakeNodes& fake = *nodes;
+  fake.nodes["/dev/usb/iowarrior0"].error = EBUSY;
+  hid::IowarriorBackend backend(std::move(nodes));
+  EXPECT_EQ(backend.Open("/dev/usb/iowarrior0").status, hid::OpenStatus::Busy);
+  fake.nodes.clear();
+  EXPECT_TRUE(backend.PresentPaths().empty());
+  EXPECT_FALSE(backend.HasBusyNodes());
+  EXPECT_EQ(backend.Open("/dev/usb/iowarrior0").status, hid::OpenStatus::Failed);
+}
+
+TEST(IowarriorBackendTest, WatcherReportsABusyNodeOnceItOpens) {
+  auto nodes = std::make_unique<FakeNodes>();
+  FakeNodes& fake = *nodes;
+  fake.nodes["/dev/usb/iowarrior1"].error = EBUSY;
+  hid::IowarriorBackend backend(std::move(nodes));
+  ASSERT_EQ(backend.Open("/dev/usb/iowarrior1").status, hid::OpenStatus::Busy);
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  int reports = 0;
+  backend.StartWatching([&](bool forced) {
+    EXPECT_FALSE(forced);
+    std::lock_guard lock(mutex);
+    ++reports;
+    changed.notify_all();
+  });
+  {
+    std::lock_guard lock(fake.mutex);
+    fake.nodes["/dev/usb/iowarrior1"].error = 0;
+  }
+  std::unique_lock lock(mutex);
+  EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return reports > 0; }));
+  lock.unlock();
+  backend.StopWatching();
+}
+
+TEST(IowarriorBackendTest, ControllerSeesNodesComeGoAndComeBackUnderTheSameName) {
+  auto nodes = std::make_unique<FakeNodes>();
+  FakeNodes& fake = *nodes;
+  auto backend = std::make_shared<hid::IowarriorBackend>(std::move(nodes));
+  hid::Controller controller({{backend}, hid::Notifications::Immediate});
+  int changes = 0;
+  controller.SetOnDeviceChange([&](hid::Controller&) { ++changes; });
+  EXPECT_EQ(changes, 0);
+
+  {
+    std::lock_guard lock(fake.mutex);
+    fake.nodes["/dev/usb/iowarrior0"].info = {0x07C0, 0x1501, 4};
+    fake.nodes["/dev/usb/iowarrior1"];
+  }
+  controller.DeviceChange(false);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(controller.Count(), 2u);
+  hid::Device* slot = nullptr;
+  ASSERT_TRUE(controller.CheckOutByMatch(
+      slot, [](const hid::Device& device) { return device.InputReportByteLength() == 8; }));
+  EXPECT_EQ(slot->Path(), "/dev/usb/iowarrior1");
+
+  // Unplugged and plugged in again before anyone looked: the node has the
+  // same name, but the open descriptor belongs to the old chip.
+  {
+    std::lock_guard lock(fake.mutex);
+    fake.nodes["/dev/usb/iowarrior1"].gone->store(true);
+    fake.nodes["/dev/usb/iowarrior1"].gone = std::make_shared<std::atomic<bool>>(false);
+  }
+  controller.DeviceChange(false);
+  EXPECT_EQ(changes, 2);
+  EXPECT_FALSE(slot->IsPluggedIn());
+  controller.CheckIn(slot);
+  ASSERT_TRUE(controller.CheckOutByMatch(
+      slot, [](const hid::Device& device) { return device.InputReportByteLength() == 8; }));
+  EXPECT_TRUE(slot->IsPluggedIn());
+  DWORD written = 0;
+  const BYTE report[8] = {0x04, 0x01};
+  EXPECT_TRUE(slot->WriteFile(report, 8, &written));
+
+  {
+    std::lock_guard lock(fake.mutex);
+    fake.nodes.clear();
+  }
+  controller.DeviceChange(false);
+  EXPECT_EQ(changes, 3);
+  EXPECT_FALSE(slot->IsPluggedIn());
+  controller.CheckIn(slot);
+  EXPECT_EQ(controller.Count(), 0u);
+}
+
+}  // namespace
