@@ -70,6 +70,22 @@ inline constexpr LONG ERROR_KEY_DELETED = 1018;
 // The longest path the suite's fixed path buffers hold, terminator included.
 inline constexpr DWORD MAX_PATH = 260;
 
+// Drawing values. A COLORREF holds red in its low byte, then green, then blue.
+using COLORREF = DWORD;
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+  return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |
+         (static_cast<COLORREF>(b) << 16);
+}
+constexpr BYTE GetRValue(COLORREF c) {
+  return static_cast<BYTE>(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c) {
+  return static_cast<BYTE>((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c) {
+  return static_cast<BYTE>((c >> 16) & 0xFF);
+}
+
 struct POINT {
   LONG x;
   LONG y;
@@ -88,3 +104,18 @@ struct RECT {
 using LPPOINT = POINT*;
 using LPRECT = RECT*;
 using LPCRECT = const RECT*;
+
+// Drawing handles. Their kinds are completed in platform/gdi/GdiObject.h,
+// where every object kind converts to HGDIOBJ.
+struct HDC__;
+using HDC = HDC__*;
+struct HGDIOBJ__;
+using HGDIOBJ = HGDIOBJ__*;
+struct HBITMAP__;
+using HBITMAP = HBITMAP__*;
+struct HPEN__;
+using HPEN = HPEN__*;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+struct HFONT__;
+using HFONT = HFONT__*;
