@@ -1,0 +1,139 @@
+// The settings folder, the default application and the key map, with real
+// INI files and programs started through the platform.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "arbiter/DefaultApp.h"
+#include "arbiter/KeyMap.h"
+#include "arbiter/SuiteFiles.h"
+#include "arbiter/tests/LaunchLog.h"
+#include "testing/TestEnv.h"
+
+namespace {
+
+using arbiter_test::AwaitLaunches;
+using arbiter_test::InstallProbe;
+
+std::filesystem::path ConfigHome() {
+  return std::filesystem::path(std::getenv("XDG_CONFIG_HOME"));
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(SuiteFilePath, SettingsFolderIsLookedUpEveryTime) {
+  EXPECT_EQ(arbiter::SuiteFilePath("Varnex.lck"), (ConfigHome() / "Varnex.lck").string());
+
+  // A folder that is missing is created on the way.
+  const auto fresh = testing_env::Root() / "later" / "config";
+  setenv("XDG_CONFIG_HOME", fresh.c_str(), 1);
+  EXPECT_EQ(arbiter::SuiteFilePath("Varnex.ini"), (fresh / "Varnex.ini").string());
+  EXPECT_TRUE(std::filesystem::is_directory(fresh));
+
+  // No folder to be had: the files go to the root of the file system.
+  WriteText(testing_env::Root() / "plain-file", "x");
+  setenv("XDG_CONFIG_HOME", (testing_env::Root() / "plain-file" / "config").c_str(), 1);
+  EXPECT_EQ(arbiter::SuiteFilePath("Varnex.lck"), "//Varnex.lck");
+}
+
+TEST(DefaultApp, RecordedPathDecidesWhatStarts) {
+  const auto app = testing_env::Root() / "apps" / "Halvent";
+  InstallProbe(app);
+  arbiter::SetDefaultApp(app.string());
+  EXPECT_NE(ReadText(ConfigHome() / "Varnex.ini").find("[General]"), std::string::npos);
+
+  // The default application itself, letters in another case: nothing starts.
+  std::string shouted = app.string();
+  for (char& c : shouted) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  EXPECT_FALSE(arbiter::StartDefaultApp(nullptr, shouted));
+  // Another client leaves: the default application starts in its own folder.
+  EXPECT_TRUE(arbiter::StartDefaultApp(nullptr, "/opt/other/Quorbit"));
+  const auto launches = AwaitLaunches(1);
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0].program, app.string());
+  EXPECT_EQ(launches[0].folder, app.parent_path().string());
+  EXPECT_EQ(launches[0].arguments, 0);
+
+  // Nothing recorded (an empty value, or no entry at all): nothing starts.
+  arbiter::SetDefaultApp("");
+  EXPECT_FALSE(arbiter::StartDefaultApp(nullptr, "/opt/other/Quorbit"));
+  std::filesystem::remove(ConfigHome() / "Varnex.ini");
+  EXPECT_FALSE(arbiter::StartDefaultApp(nullptr, ""));
+  // A program that cannot start still counts as attempted.
+  arbiter::SetDefaultApp("/nowhere/Halvent");
+  EXPECT_TRUE(arbiter::StartDefaultApp(nullptr, ""));
+  EXPECT_EQ(AwaitLaunches(1).size(), 1u);
+}
+
+// The key map, with the launch entries observed through the probe.
+TEST(KeyMap, KeysNamesAndLaunchEntries) {
+  const auto bin = testing_env::Root() / "bin";
+  InstallProbe(bin / "player");
+  InstallProbe(bin / "long-one");
+  const std::string cut(199, 'N');
+  WriteText(ConfigHome() / "VarnexRemote.ini",
+            "[Keys]\r\n-1=Minus\r\n0=Zero\r\n12=Play\r\n13=Play\r\n20=" + std::string(250, 'N') +
+                "\r\n30=NoEntry\r\n");
+  WriteText(ConfigHome() / "Varnex.ini",
+            "[General]\r\nDefaultApp=/x/y\r\n[Global]\r\nplay=" + (bin / "player").string() +
+                "\r\n" + cut + "=" + (bin / "long-one").string() + "\r\n");
+  struct Case {
+    SHORT key;
+    std::string name;
+  } cases[] = {
+      {-1, "Minus"}, {0, "Zero"},     {12, "Play"}, {13, "Play"},
+      {20, cut},     {30, "NoEntry"}, {99, ""},     {-32768, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(arbiter::GetFunctionFromKey(nullptr, c.key), c.name);
+  }
+  // Two keys on one name start its program twice; the cut name finds its entry.
+  const auto launches = AwaitLaunches(3);
+  ASSERT_EQ(launches.size(), 3u);
+  int player = 0;
+  int longOne = 0;
+  for (const auto& launch : launches) {
+    EXPECT_EQ(launch.folder, bin.string());
+    player += launch.program == (bin / "player").string() ? 1 : 0;
+    longOne += launch.program == (bin / "long-one").string() ? 1 : 0;
+  }
+  EXPECT_EQ(player, 2);
+  EXPECT_EQ(longOne, 1);
+}
+
+// A launch entry without any folder starts in the caller's working folder
+// (the platform finds a bare program name on the search path).
+TEST(KeyMap, LaunchEntryWithoutFolder) {
+  const auto bin = testing_env::MakeDir("path");
+  InstallProbe(bin / "varnex-probe-bare");
+  setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
+  WriteText(ConfigHome() / "VarnexRemote.ini", "[Keys]\r\n7=Bare\r\n");
+  WriteText(ConfigHome() / "Varnex.ini", "[Global]\r\nBare=varnex-probe-bare\r\n");
+  EXPECT_EQ(arbiter::GetFunctionFromKey(nullptr, 7), "Bare");
+  const auto launches = AwaitLaunches(1);
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0].folder, std::filesystem::current_path().string());
+}
+
+TEST(KeyMap, MissingFilesMapNothing) {
+  EXPECT_EQ(arbiter::GetFunctionFromKey(nullptr, 5), "");
+  WriteText(ConfigHome() / "VarnexRemote.ini", "[Keys]\r\n5=Stop\r\n");
+  EXPECT_EQ(arbiter::GetFunctionFromKey(nullptr, 5), "Stop");  // read afresh, no restart
+  EXPECT_TRUE(AwaitLaunches(0, std::chrono::milliseconds(0)).empty());
+}
+
+}  // namespace
