@@ -33,6 +33,11 @@ std::vector<Launch> ReadLog() {
 
 }  // namespace
 
+void ForgetLaunches() {
+  std::error_code ignored;
+  std::filesystem::remove(LogPath(), ignored);
+}
+
 void InstallProbe(const std::filesystem::path& path) {
   std::filesystem::create_directories(path.parent_path());
   std::filesystem::copy_file(testing_env::BinDir() / "arbiter_launch_probe", path,

@@ -14,6 +14,9 @@ struct Launch {
   int arguments = 0;
 };
 
+// Forgets the launches logged so far.
+void ForgetLaunches();
+
 // Copies the probe program to `path` (creating its folder) so it can be
 // started under that name.
 void InstallProbe(const std::filesystem::path& path);

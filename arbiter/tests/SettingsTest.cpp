@@ -17,6 +17,7 @@
 namespace {
 
 using arbiter_test::AwaitLaunches;
+using arbiter_test::ForgetLaunches;
 using arbiter_test::InstallProbe;
 
 std::filesystem::path ConfigHome() {
@@ -33,6 +34,7 @@ std::string ReadText(const std::filesystem::path& path) {
 }
 
 TEST(SuiteFilePath, SettingsFolderIsLookedUpEveryTime) {
+  const std::string saved = std::getenv("XDG_CONFIG_HOME");
   EXPECT_EQ(arbiter::SuiteFilePath("Varnex.lck"), (ConfigHome() / "Varnex.lck").string());
 
   // A folder that is missing is created on the way.
@@ -45,9 +47,11 @@ TEST(SuiteFilePath, SettingsFolderIsLookedUpEveryTime) {
   WriteText(testing_env::Root() / "plain-file", "x");
   setenv("XDG_CONFIG_HOME", (testing_env::Root() / "plain-file" / "config").c_str(), 1);
   EXPECT_EQ(arbiter::SuiteFilePath("Varnex.lck"), "//Varnex.lck");
+  setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
 TEST(DefaultApp, RecordedPathDecidesWhatStarts) {
+  ForgetLaunches();
   const auto app = testing_env::Root() / "apps" / "Halvent";
   InstallProbe(app);
   arbiter::SetDefaultApp(app.string());
@@ -80,6 +84,7 @@ TEST(DefaultApp, RecordedPathDecidesWhatStarts) {
 
 // The key map, with the launch entries observed through the probe.
 TEST(KeyMap, KeysNamesAndLaunchEntries) {
+  ForgetLaunches();
   const auto bin = testing_env::Root() / "bin";
   InstallProbe(bin / "player");
   InstallProbe(bin / "long-one");
@@ -118,6 +123,7 @@ TEST(KeyMap, KeysNamesAndLaunchEntries) {
 // A launch entry without any folder starts in the caller's working folder
 // (the platform finds a bare program name on the search path).
 TEST(KeyMap, LaunchEntryWithoutFolder) {
+  ForgetLaunches();
   const auto bin = testing_env::MakeDir("path");
   InstallProbe(bin / "varnex-probe-bare");
   setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
@@ -130,6 +136,7 @@ TEST(KeyMap, LaunchEntryWithoutFolder) {
 }
 
 TEST(KeyMap, MissingFilesMapNothing) {
+  ForgetLaunches();
   EXPECT_EQ(arbiter::GetFunctionFromKey(nullptr, 5), "");
   WriteText(ConfigHome() / "VarnexRemote.ini", "[Keys]\r\n5=Stop\r\n");
   EXPECT_EQ(arbiter::GetFunctionFromKey(nullptr, 5), "Stop");  // read afresh, no restart
