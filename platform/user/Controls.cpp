@@ -1,14 +1,39 @@
-// The built-in window classes.
+// The built-in window classes and what the controls share.
 
 #include <mutex>
 
+#include "platform/user/Internal.h"
 #include "platform/user/Window.h"
 
 namespace user::detail {
 
 void RegisterBuiltinClasses() {
   static std::once_flag once;
-  std::call_once(once, [] {});
+  std::call_once(once, [] {
+    auto& table = WindowTable::Get();
+    std::lock_guard lock(table.Mutex());
+    table.AddClass(WindowClass{"#32770", DialogWndProc});
+    table.AddClass(WindowClass{"Button", ButtonWndProc});
+    table.AddClass(WindowClass{"Edit", EditWndProc});
+    table.AddClass(WindowClass{"ListBox", ListBoxWndProc});
+    table.AddClass(WindowClass{"Static", StaticWndProc});
+  });
+}
+
+void SetExtra(HWND hwnd, std::shared_ptr<WindowExtra> extra) {
+  auto& table = WindowTable::Get();
+  std::lock_guard lock(table.Mutex());
+  if (auto window = table.Find(hwnd)) {
+    window->extra = std::move(extra);
+  }
+}
+
+void NotifyParent(HWND control, WORD code) {
+  const HWND parent = GetParent(control);
+  if (parent != nullptr) {
+    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(control)), code),
+                 reinterpret_cast<LPARAM>(control));
+  }
 }
 
 }  // namespace user::detail

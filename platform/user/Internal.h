@@ -31,4 +31,27 @@ LRESULT ClickHere(HWND dialog, int childId);
 // message; 0 when it has none.
 LRESULT NotifyIconHere(HWND hwnd, UINT mouseMessage);
 
+// The extra state of a window, when it is of type T.
+template <typename T>
+std::shared_ptr<T> ExtraOf(HWND hwnd) {
+  auto& table = WindowTable::Get();
+  std::lock_guard lock(table.Mutex());
+  auto window = table.Find(hwnd);
+  return window ? std::dynamic_pointer_cast<T>(window->extra) : nullptr;
+}
+void SetExtra(HWND hwnd, std::shared_ptr<WindowExtra> extra);
+
+// Sends WM_COMMAND with a notification code to the control's parent.
+void NotifyParent(HWND control, WORD code);
+
+// Registers the built-in classes once.
+void RegisterBuiltinClasses();
+
+// Window procedures of the built-in classes.
+LRESULT DialogWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ButtonWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT EditWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ListBoxWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT StaticWndProc(HWND, UINT, WPARAM, LPARAM);
+
 }  // namespace user::detail

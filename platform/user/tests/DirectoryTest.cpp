@@ -104,12 +104,12 @@ TEST(Directory, TwoProcessesClosingEachOtherAtOnceBothFinish) {
     const auto go = testing_env::MakeDir("go") / "go";
     const auto reportA = testing_env::MakeDir("a") / "report.txt";
     const auto reportB = testing_env::MakeDir("b") / "report.txt";
-    Peer a({"#32770", "Halvent", "--report", reportA.string(), "--go", go.string(), "--close-other",
-            "#32770", "Quorbit"});
-    Peer b({"#32770", "Quorbit", "--report", reportB.string(), "--go", go.string(), "--close-other",
-            "#32770", "Halvent"});
-    ASSERT_NE(WaitForWindow("#32770", "Halvent"), nullptr);
-    ASSERT_NE(WaitForWindow("#32770", "Quorbit"), nullptr);
+    Peer a({"HalventPeer", "Halvent", "--report", reportA.string(), "--go", go.string(),
+            "--close-other", "HalventPeer", "Quorbit"});
+    Peer b({"HalventPeer", "Quorbit", "--report", reportB.string(), "--go", go.string(),
+            "--close-other", "HalventPeer", "Halvent"});
+    ASSERT_NE(WaitForWindow("HalventPeer", "Halvent"), nullptr);
+    ASSERT_NE(WaitForWindow("HalventPeer", "Quorbit"), nullptr);
     std::ofstream(go).put('1');
     EXPECT_EQ(a.Wait(), 0);
     EXPECT_EQ(b.Wait(), 0);

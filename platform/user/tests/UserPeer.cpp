@@ -108,7 +108,10 @@ int main(int argc, char** argv) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = PeerProc;
   wc.lpszClassName = argv[1];
-  RegisterClassA(&wc);
+  if (RegisterClassA(&wc) == 0) {
+    std::fprintf(stderr, "user_peer: the class %s is taken\n", argv[1]);
+    return 2;
+  }
   HWND hwnd = CreateWindowExA(0, argv[1], argv[2], WS_POPUP | (visible ? WS_VISIBLE : 0), 10, 20,
                               200, 100, nullptr, nullptr, nullptr, nullptr);
   if (hwnd == nullptr) {
