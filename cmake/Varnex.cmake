@@ -50,3 +50,17 @@ function(varnex_add_bench name)
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} benchmark::benchmark_main varnex_warnings)
 endfunction()
+
+# varnex_add_com_module(NAME SOURCES a.cpp ... LIBS lib ...)
+# An in-process server module (a shared library loaded by CoCreateInstance).
+# GCC marks statics of inline functions as unique symbols, which would keep
+# a module loaded for good; -fno-gnu-unique lets CoFreeUnusedLibraries
+# unload it.
+function(varnex_add_com_module name)
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} varnex-platform varnex_warnings)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -fno-gnu-unique)
+  endif()
+endfunction()
