@@ -119,11 +119,3 @@ struct HBRUSH__;
 using HBRUSH = HBRUSH__*;
 struct HFONT__;
 using HFONT = HFONT__*;
-
-// 64-bit counts of stream positions and sizes.
-struct LARGE_INTEGER {
-  LONGLONG QuadPart;
-};
-struct ULARGE_INTEGER {
-  ULONGLONG QuadPart;
-};

@@ -11,6 +11,14 @@
 
 namespace com {
 
+// 64-bit stream positions and sizes.
+struct LARGE_INTEGER {
+  LONGLONG QuadPart;
+};
+struct ULARGE_INTEGER {
+  ULONGLONG QuadPart;
+};
+
 inline constexpr DWORD STREAM_SEEK_SET = 0;
 inline constexpr DWORD STREAM_SEEK_CUR = 1;
 inline constexpr DWORD STREAM_SEEK_END = 2;
