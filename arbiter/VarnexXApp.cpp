@@ -1,0 +1,85 @@
+#include "arbiter/VarnexXApp.h"
+
+#include "arbiter/VarnexXCtrl.h"
+#include "arbiter/VarnexXIds.h"
+#include "arbiter/VarnexXPropPage.h"
+#include "arbiter/VarnexXResources.h"
+
+namespace arbiter {
+namespace {
+
+std::vector<com::ClassRegistration> ModuleClasses() {
+  // CVarnexXCtrlFactory: the control, insertable, with its toolbox picture
+  // and the misc status the containers read.
+  com::ClassRegistration control{
+      .clsid = kClsidVarnexX,
+      .description = LoadModuleString(IDS_VARNEXX),
+      .progId = kProgIdVarnexX,
+      .create = &CVarnexXCtrl::CreateInstance,
+      .extra = {{"Control", "", ""},
+                {"Insertable", "", ""},
+                {"ToolboxBitmap32", "", "$MODULE, " + std::to_string(IDB_VARNEXX)},
+                {"MiscStatus", "", "0"},
+                {"MiscStatus\\1", "", std::to_string(kMiscStatus)}},
+  };
+  // CVarnexXPropPageFactory: the page's registration takes only its class
+  // identifier and type name (its program identifier, "VARNEXX.VarnexXPropPage.1",
+  // is not written).
+  com::ClassRegistration page{
+      .clsid = kClsidVarnexXPropPage,
+      .description = LoadModuleString(IDS_VARNEXX_PPG),
+      .create = &CVarnexXPropPage::CreateInstance,
+      .withTypeLib = false,
+  };
+  return {control, page};
+}
+
+}  // namespace
+
+const com::TypeLibDesc& VarnexXLibrary() {
+  static const com::TypeLibDesc library{
+      kLibidVarnexX,
+      "VARNEXXLib",
+      kVersionMajor,
+      kVersionMinor,
+      "VarnexX ActiveX Control module",
+      {&CVarnexXCtrl::Interface(), &CVarnexXCtrl::EventInterface()},
+      {},
+      {{kClsidVarnexX,
+        "VarnexX",
+        "VarnexX Control",
+        com::kCoclassCreatable | com::kCoclassControl,
+        {{&CVarnexXCtrl::Interface(), com::kImplDefault},
+         {&CVarnexXCtrl::EventInterface(), com::kImplDefault | com::kImplSource}}}},
+  };
+  return library;
+}
+
+// CVarnexXApp: made when the module is loaded; its start-up and exit do only
+// the framework's work (announcing the library, counting objects).
+com::ServerModule g_theApp(&VarnexXLibrary(), ModuleClasses());
+
+com::ServerModule& VarnexXModule() {
+  return g_theApp;
+}
+
+}  // namespace arbiter
+
+extern "C" {
+
+HRESULT DllGetClassObject(com::REFCLSID clsid, com::REFIID iid, void** object) {
+  return arbiter::VarnexXModule().GetClassObject(clsid, iid, object);
+}
+
+HRESULT DllCanUnloadNow() {
+  return arbiter::VarnexXModule().CanUnloadNow();
+}
+
+HRESULT DllRegisterServer() {
+  return arbiter::VarnexXModule().RegisterServer();
+}
+
+HRESULT DllUnregisterServer() {
+  return arbiter::VarnexXModule().UnregisterServer();
+}
+}

@@ -1,0 +1,400 @@
+// The control module as clients meet it: registered with varnex-regsvr into
+// this test's own registry, created by class identifier, called by dispatch
+// id.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "arbiter/LockPause.h"
+#include "arbiter/VarnexXIds.h"
+#include "platform/com/Com.h"
+#include "platform/com/PropertyPages.h"
+#include "platform/com/tests/RunProgram.h"
+#include "platform/registry/Registry.h"
+#include "platform/user/DialogBox.h"
+#include "platform/user/Messages.h"
+#include "platform/user/User.h"
+
+namespace {
+
+using namespace arbiter;
+using namespace std::string_literals;
+using com::Variant;
+
+std::string ReadValue(const std::string& key, const char* name = nullptr) {
+  HKEY handle = nullptr;
+  if (registry::RegOpenKeyExA(registry::HKEY_CLASSES_ROOT, key.c_str(), 0, registry::KEY_READ,
+                              &handle) != ERROR_SUCCESS) {
+    return "<no key>";
+  }
+  char data[1024] = {};
+  DWORD size = sizeof data - 1;
+  const LONG rc = registry::RegQueryValueExA(handle, name, nullptr, nullptr,
+                                             reinterpret_cast<BYTE*>(data), &size);
+  registry::RegCloseKey(handle);
+  return rc == ERROR_SUCCESS ? std::string(data) : "<no value>";
+}
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::filesystem::path SettingsFile(const char* name) {
+  return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / name;
+}
+
+const std::string kControlKey = "CLSID\\" + com::FormatGuid(kClsidVarnexX);
+const std::string kPageKey = "CLSID\\" + com::FormatGuid(kClsidVarnexXPropPage);
+
+class VarnexXTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto run = testhelp::RunProgram({REGSVR_PROGRAM, "-s", VARNEXX_MODULE});
+    ASSERT_EQ(run.status, 0) << run.output;
+    m_modulePath = std::filesystem::canonical(VARNEXX_MODULE).string();
+    // The pauses of Lock shrink a hundredfold for these tests.
+    setenv(kTestTimeDivisorVariable, "100", 1);
+    ASSERT_EQ(com::CoInitialize(nullptr), com::S_OK);
+  }
+  void TearDown() override {
+    com::CoFreeUnusedLibraries();
+    com::CoUninitialize();
+  }
+
+  com::Ptr<com::IDispatch> NewControl() {
+    com::Ptr<com::IDispatch> control;
+    EXPECT_EQ(com::CoCreateInstance(kClsidVarnexX, nullptr, com::CLSCTX_INPROC_SERVER,
+                                    com::IID_IDispatch, control.PutVoid()),
+              com::S_OK)
+        << com::GetLastErrorText();
+    return control;
+  }
+
+  // Lock by dispatch id; the Boolean result, or the failed call's code.
+  static HRESULT Lock(com::IDispatch* control, const std::string& cls, const std::string& caption,
+                      const std::string& exe, bool* owner) {
+    Variant result;
+    const HRESULT hr =
+        com::InvokeById(control, kDispidLock, com::DISPATCH_METHOD,
+                        {Variant(cls), Variant(caption), Variant(exe)}, result.Put());
+    if (com::SUCCEEDED(hr)) {
+      EXPECT_EQ(result.Type(), com::VT_BOOL);
+      *owner = result.Get().boolVal != com::VARIANT_FALSE;
+    }
+    return hr;
+  }
+
+  std::string m_modulePath;
+};
+
+TEST_F(VarnexXTest, RegistrationWritesExactlyTheControlAndPageKeys) {
+  EXPECT_EQ(ReadValue(kControlKey), "VarnexX Control");
+  EXPECT_EQ(ReadValue(kControlKey + "\\InprocServer32"), m_modulePath);
+  EXPECT_EQ(ReadValue(kControlKey + "\\InprocServer32", "ThreadingModel"), "Apartment");
+  EXPECT_EQ(ReadValue(kControlKey + "\\ProgID"), "VARNEXX.VarnexXCtrl.1");
+  EXPECT_EQ(ReadValue("VARNEXX.VarnexXCtrl.1"), "VarnexX Control");
+  EXPECT_EQ(ReadValue("VARNEXX.VarnexXCtrl.1\\Clsid"), com::FormatGuid(kClsidVarnexX));
+  EXPECT_EQ(ReadValue(kControlKey + "\\Control"), "");
+  EXPECT_EQ(ReadValue(kControlKey + "\\Insertable"), "");
+  EXPECT_EQ(ReadValue(kControlKey + "\\ToolboxBitmap32"), m_modulePath + ", 1");
+  EXPECT_EQ(ReadValue(kControlKey + "\\MiscStatus"), "0");
+  EXPECT_EQ(ReadValue(kControlKey + "\\MiscStatus\\1"), "198033");
+  EXPECT_EQ(ReadValue(kControlKey + "\\TypeLib"), "{412608CE-8289-4388-84C9-CCB55D0EFFAA}");
+  EXPECT_EQ(ReadValue(kControlKey + "\\Version"), "1.0");
+
+  EXPECT_EQ(ReadValue(kPageKey), "VarnexX Property Page");
+  EXPECT_EQ(ReadValue(kPageKey + "\\InprocServer32"), m_modulePath);
+  EXPECT_EQ(ReadValue(kPageKey + "\\ProgID"), "<no key>");
+  EXPECT_EQ(ReadValue(kPageKey + "\\TypeLib"), "<no key>");
+  EXPECT_EQ(ReadValue("VARNEXX.VarnexXPropPage.1"), "<no key>");
+
+  com::CLSID byProgId{};
+  EXPECT_EQ(com::CLSIDFromProgID("VARNEXX.VarnexXCtrl.1", &byProgId), com::S_OK);
+  EXPECT_EQ(byProgId, kClsidVarnexX);
+
+  const auto run = testhelp::RunProgram({REGSVR_PROGRAM, "-u", "-s", VARNEXX_MODULE});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadValue(kControlKey), "<no key>");
+  EXPECT_EQ(ReadValue(kPageKey), "<no key>");
+  EXPECT_EQ(ReadValue("VARNEXX.VarnexXCtrl.1"), "<no key>");
+  EXPECT_EQ(ReadValue("TypeLib\\{412608CE-8289-4388-84C9-CCB55D0EFFAA}\\1.0"), "<no key>");
+}
+
+// A registry that cannot take the type library: the module says so with
+// SELFREG_E_TYPELIB and registers no class.
+TEST_F(VarnexXTest, RegistrationWithoutTypeLibraryRegistersNoClass) {
+  const auto run = testhelp::RunProgram({REGSVR_PROGRAM, "-u", "-s", VARNEXX_MODULE});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto data = std::filesystem::path(std::getenv("XDG_DATA_HOME"));
+  std::filesystem::remove_all(data / "varnex");
+  std::ofstream(data / "varnex") << "not a folder";
+
+  void* module = dlopen(VARNEXX_MODULE, RTLD_NOW);
+  ASSERT_NE(module, nullptr);
+  using Entry = HRESULT (*)();
+  auto reg = reinterpret_cast<Entry>(dlsym(module, "DllRegisterServer"));
+  ASSERT_NE(reg, nullptr);
+  EXPECT_EQ(static_cast<std::uint32_t>(reg()), 0x80040200u);
+  dlclose(module);
+  EXPECT_EQ(ReadValue(kControlKey), "<no key>");
+  std::filesystem::remove(data / "varnex");
+}
+
+TEST_F(VarnexXTest, DispatchTableIdsNamesAndTypes) {
+  auto control = NewControl();
+  ASSERT_TRUE(control);
+  struct Case {
+    const char* name;
+    com::DISPID id;
+  } cases[] = {{"Version", 1},         {"Lock", 2},
+               {"Unlock", 3},          {"SetDefaultApp", 4},
+               {"StartDefaultApp", 5}, {"GetFunctionFromKey", 6},
+               {"AboutBox", -552}};
+  for (const auto& c : cases) {
+    com::DISPID id = 0;
+    EXPECT_EQ(com::GetDispId(control.Get(), c.name, &id), com::S_OK) << c.name;
+    EXPECT_EQ(id, c.id) << c.name;
+  }
+
+  com::Ptr<com::ITypeLib> lib;
+  ASSERT_EQ(com::LoadRegTypeLib(kLibidVarnexX, 1, 0, 0, lib.Put()), com::S_OK)
+      << com::GetLastErrorText();
+  const com::TypeLibDesc* desc = nullptr;
+  ASSERT_EQ(lib->GetLibraryDesc(&desc), com::S_OK);
+  EXPECT_EQ(desc->name, "VARNEXXLib");
+  EXPECT_EQ(desc->help, "VarnexX ActiveX Control module");
+  ASSERT_EQ(desc->coclasses.size(), 1u);
+  EXPECT_EQ(desc->coclasses[0].name, "VarnexX");
+  EXPECT_EQ(desc->coclasses[0].help, "VarnexX Control");
+  ASSERT_EQ(desc->interfaces.size(), 2u);
+  const com::InterfaceDesc& dispatch = *desc->interfaces[0];
+  EXPECT_EQ(dispatch.name, "_DVarnexX");
+  EXPECT_EQ(dispatch.iid, kIidDVarnexX);
+  EXPECT_EQ(desc->interfaces[1]->name, "_DVarnexXEvents");
+  EXPECT_TRUE(desc->interfaces[1]->members.empty());
+
+  const auto* lock = dispatch.Find(kDispidLock, com::DISPATCH_METHOD);
+  ASSERT_NE(lock, nullptr);
+  ASSERT_EQ(lock->params.size(), 3u);
+  EXPECT_EQ(lock->params[0].name, "windowclass");
+  EXPECT_EQ(lock->params[2].type, com::VT_BSTR);
+  EXPECT_EQ(lock->result, com::VT_BOOL);
+  const auto* key = dispatch.Find(kDispidGetFunctionFromKey, com::DISPATCH_METHOD);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->params.at(0).type, com::VT_I2);
+  EXPECT_EQ(key->result, com::VT_BSTR);
+  const auto* version = dispatch.Find(kDispidVersion, com::DISPATCH_PROPERTYGET);
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->result, com::VT_I2);
+  EXPECT_EQ(dispatch.Find(kDispidUnlock, com::DISPATCH_METHOD)->result, com::VT_EMPTY);
+
+  // The control raises nothing, yet offers its (empty) event interface.
+  auto points = control.As<com::IConnectionPointContainer>();
+  ASSERT_TRUE(points);
+  com::Ptr<com::IConnectionPoint> point;
+  EXPECT_EQ(points->FindConnectionPoint(kIidDVarnexXEvents, point.Put()), com::S_OK);
+}
+
+TEST_F(VarnexXTest, VersionReadsZeroWhateverIsWritten) {
+  auto control = NewControl();
+  Variant version;
+  ASSERT_EQ(
+      com::InvokeById(control.Get(), kDispidVersion, com::DISPATCH_PROPERTYGET, {}, version.Put()),
+      com::S_OK);
+  EXPECT_EQ(version.Type(), com::VT_I2);
+  EXPECT_EQ(version.Get().iVal, 0);
+  EXPECT_EQ(com::InvokeById(control.Get(), kDispidVersion, com::DISPATCH_PROPERTYPUT,
+                            {Variant(SHORT{5})}),
+            com::S_OK);
+  ASSERT_EQ(
+      com::InvokeById(control.Get(), kDispidVersion, com::DISPATCH_PROPERTYGET, {}, version.Put()),
+      com::S_OK);
+  EXPECT_EQ(version.Get().iVal, 0);
+}
+
+TEST_F(VarnexXTest, LockHoldsUntilUnlockOrTheControlGoes) {
+  const auto lockFile = SettingsFile("Varnex.lck");
+  auto first = NewControl();
+  bool owner = false;
+  ASSERT_EQ(Lock(first.Get(), "#32770", "Halvent", "/opt/halvent", &owner), com::S_OK);
+  EXPECT_TRUE(owner);
+  EXPECT_EQ(Slurp(lockFile), "#32770\tHalvent\t/opt/halvent\0"s);
+
+  // A second control cannot take it: the window of the record is nowhere.
+  auto second = NewControl();
+  ASSERT_EQ(Lock(second.Get(), "Other", "Client", "other", &owner), com::S_OK);
+  EXPECT_FALSE(owner);
+  // Arguments that no reader could take back are refused outright.
+  ASSERT_EQ(Lock(second.Get(), "Tab\there", "", "", &owner), com::S_OK);
+  EXPECT_FALSE(owner);
+
+  ASSERT_EQ(com::InvokeById(first.Get(), kDispidUnlock, com::DISPATCH_METHOD, {}), com::S_OK);
+  EXPECT_EQ(Slurp(lockFile), "#32770\tHalvent\t/opt/halvent\0"s);
+  ASSERT_EQ(Lock(second.Get(), "Other", "Client", "other", &owner), com::S_OK);
+  EXPECT_TRUE(owner);
+
+  // Releasing the control ends its hold.
+  second.Reset();
+  ASSERT_EQ(Lock(first.Get(), "#32770", "Halvent", "/opt/halvent", &owner), com::S_OK);
+  EXPECT_TRUE(owner);
+}
+
+// Writing the record fails after the file was taken: the call fails with the
+// write's error, and the control keeps the file.
+TEST_F(VarnexXTest, FailedRecordWriteIsAFailedCall) {
+  auto control = NewControl();
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tiny = saved;
+  tiny.rlim_cur = 3;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  bool owner = false;
+  const HRESULT hr = Lock(control.Get(), "Class", "Caption", "exe", &owner);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_TRUE(com::FAILED(hr));
+  EXPECT_EQ(static_cast<std::uint32_t>(hr) & 0xFFFF0000u, 0x80070000u);
+
+  auto other = NewControl();
+  ASSERT_EQ(Lock(other.Get(), "X", "Y", "z", &owner), com::S_OK);
+  EXPECT_FALSE(owner);  // the incomplete record names no window and the file stays held
+}
+
+TEST_F(VarnexXTest, DefaultAppAndKeysThroughDispatch) {
+  ASSERT_EQ(com::InvokeById(NewControl().Get(), kDispidSetDefaultApp, com::DISPATCH_METHOD,
+                            {Variant("/opt/varnex/Halvent"s)}),
+            com::S_OK);
+  auto control = NewControl();
+  Variant started;
+  ASSERT_EQ(com::InvokeById(control.Get(), kDispidStartDefaultApp, com::DISPATCH_METHOD,
+                            {Variant("/OPT/varnex/halvent"s)}, started.Put()),
+            com::S_OK);
+  EXPECT_EQ(started.Type(), com::VT_BOOL);
+  EXPECT_EQ(started.Get().boolVal, com::VARIANT_FALSE);
+
+  std::ofstream(SettingsFile("VarnexRemote.ini")) << "[Keys]\n-1=Power\n";
+  Variant name;
+  ASSERT_EQ(com::InvokeById(control.Get(), kDispidGetFunctionFromKey, com::DISPATCH_METHOD,
+                            {Variant(SHORT{-1})}, name.Put()),
+            com::S_OK);
+  ASSERT_EQ(name.Type(), com::VT_BSTR);
+  EXPECT_EQ(com::Utf8FromBstr(name.Get().bstrVal), "Power");
+  // An unmapped key is an empty string, never a null one.
+  ASSERT_EQ(com::InvokeById(control.Get(), kDispidGetFunctionFromKey, com::DISPATCH_METHOD,
+                            {Variant(SHORT{3})}, name.Put()),
+            com::S_OK);
+  ASSERT_EQ(name.Type(), com::VT_BSTR);
+  EXPECT_NE(name.Get().bstrVal, nullptr);
+  EXPECT_EQ(com::SysStringLen(name.Get().bstrVal), 0u);
+}
+
+TEST_F(VarnexXTest, AboutBoxIsModalUntilClosed) {
+  auto control = NewControl();
+  std::atomic<bool> seen{false};
+  std::thread closer([&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      if (HWND about = user::FindWindowA("#32770", "About VarnexX Control")) {
+        seen = true;
+        user::SendMessageA(about, user::WM_COMMAND, user::IDOK, 0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  EXPECT_EQ(com::InvokeById(control.Get(), kDispidAboutBox, com::DISPATCH_METHOD, {}), com::S_OK);
+  closer.join();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(user::FindWindowA("#32770", "About VarnexX Control"), nullptr);
+}
+
+TEST_F(VarnexXTest, PersistedStateIsTheVersionStamp) {
+  auto control = NewControl();
+  auto persist = control.As<com::IPersistStream>();
+  ASSERT_TRUE(persist);
+  com::CLSID clsid{};
+  EXPECT_EQ(persist->GetClassID(&clsid), com::S_OK);
+  EXPECT_EQ(clsid, kClsidVarnexX);
+  EXPECT_EQ(persist->IsDirty(), com::S_FALSE);
+
+  auto stream = com::MemoryStream::Create();
+  ASSERT_EQ(persist->Save(stream.Get(), TRUE), com::S_OK);
+  EXPECT_EQ(stream->Bytes(), (std::vector<BYTE>{0x00, 0x00, 0x01, 0x00}));
+  com::LARGE_INTEGER start{0};
+  stream->Seek(start, com::STREAM_SEEK_SET, nullptr);
+  EXPECT_EQ(persist->Load(stream.Get()), com::S_OK);
+  auto cut = com::MemoryStream::Create(std::vector<BYTE>{0x00, 0x00});
+  EXPECT_EQ(persist->Load(cut.Get()), com::E_FAIL);
+}
+
+TEST_F(VarnexXTest, OnePropertyPageShowingDialog200) {
+  auto control = NewControl();
+  auto specify = control.As<com::ISpecifyPropertyPages>();
+  ASSERT_TRUE(specify);
+  com::CAUUID pages{};
+  ASSERT_EQ(specify->GetPages(&pages), com::S_OK);
+  ASSERT_EQ(pages.cElems, 1u);
+  EXPECT_EQ(pages.pElems[0], kClsidVarnexXPropPage);
+  com::CoTaskMemFree(pages.pElems);
+
+  com::Ptr<com::IPropertyPage> page;
+  ASSERT_EQ(com::CoCreateInstance(kClsidVarnexXPropPage, nullptr, com::CLSCTX_INPROC_SERVER,
+                                  com::IID_IPropertyPage, page.PutVoid()),
+            com::S_OK);
+  com::PROPPAGEINFO info{};
+  ASSERT_EQ(page->GetPageInfo(&info), com::S_OK);
+  EXPECT_EQ(com::Utf8FromUtf16(info.pszTitle), "General");
+  RECT units{0, 0, 250, 62};
+  user::MapDialogRect(nullptr, &units);
+  EXPECT_EQ(info.size.cx, units.right);
+  EXPECT_EQ(info.size.cy, units.bottom);
+  com::CoTaskMemFree(info.pszTitle);
+
+  // The sheet's window; the page becomes its child.
+  const HWND sheet = user::CreateWindowExA(0, "#32770", "Sheet", user::WS_POPUP, 0, 0, 400, 200,
+                                           nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(sheet, nullptr);
+  com::IUnknown* objects[] = {control.Get()};
+  EXPECT_EQ(page->SetObjects(1, objects), com::S_OK);
+  const RECT area{10, 10, 385, 111};
+  ASSERT_EQ(page->Activate(sheet, &area, TRUE), com::S_OK);
+  const HWND dialog = user::GetDlgItem(sheet, 0);
+  ASSERT_NE(dialog, nullptr);
+  RECT placed{};
+  user::GetClientRect(dialog, &placed);
+  EXPECT_EQ(placed.right, 375);
+  const HWND label = user::GetDlgItem(dialog, -1);
+  ASSERT_NE(label, nullptr);
+  char text[64] = {};
+  user::GetWindowTextA(label, text, sizeof text);
+  EXPECT_STREQ(text, "No properties yet...");
+  EXPECT_EQ(page->IsPageDirty(), com::S_FALSE);
+  EXPECT_EQ(page->Deactivate(), com::S_OK);
+  user::DestroyWindow(sheet);
+}
+
+TEST_F(VarnexXTest, ModuleAnswersOnlyItsOwnClasses) {
+  void* module = dlopen(VARNEXX_MODULE, RTLD_NOW);
+  ASSERT_NE(module, nullptr);
+  using GetClassObject = HRESULT (*)(com::REFCLSID, com::REFIID, void**);
+  auto get = reinterpret_cast<GetClassObject>(dlsym(module, "DllGetClassObject"));
+  ASSERT_NE(get, nullptr);
+  void* factory = reinterpret_cast<void*>(1);
+  EXPECT_EQ(get(kLibidVarnexX, com::IID_IClassFactory, &factory), com::CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(factory, nullptr);
+  dlclose(module);
+}
+
+}  // namespace
