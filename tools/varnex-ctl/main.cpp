@@ -8,6 +8,7 @@
 
 #include "platform/user/User.h"
 #include "platform/user/WindowDirectory.h"
+#include "tools/varnex-ctl/ArbiterCommands.h"
 
 namespace {
 
@@ -16,26 +17,27 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 void PrintHelp(FILE* out) {
-  std::fputs(
-      "usage: varnex-ctl COMMAND [ARGS]\n"
-      "\n"
-      "Talks to the windows of the running Varnex programs.\n"
-      "\n"
-      "  windows                 list the top-level windows, newest first:\n"
-      "                          pid, class, caption, visible or hidden (tab-separated)\n"
-      "  close CLASS CAPTION     send the close request to the window so named and wait\n"
-      "                          until it has been handled (an empty CLASS or CAPTION\n"
-      "                          matches any)\n"
-      "  show CAPTION            show the window with that caption\n"
-      "  hide CAPTION            hide the window with that caption\n"
-      "  click CAPTION ID        the command of control ID of that dialog, as if clicked\n"
-      "  tray CAPTION EVENT      a mouse event on that window's notification icon;\n"
-      "                          EVENT is dblclick, click or rclick\n"
-      "  --help                  this text\n"
-      "\n"
-      "Captions and classes compare without regard to letter case. Exit status: 0 done,\n"
-      "1 no such window or the request failed, 2 wrong usage.\n",
-      out);
+  std::fprintf(out,
+               "usage: varnex-ctl COMMAND [ARGS]\n"
+               "\n"
+               "Talks to the windows of the running Varnex programs.\n"
+               "\n"
+               "  windows                 list the top-level windows, newest first:\n"
+               "                          pid, class, caption, visible or hidden (tab-separated)\n"
+               "  close CLASS CAPTION     send the close request to the window so named and wait\n"
+               "                          until it has been handled (an empty CLASS or CAPTION\n"
+               "                          matches any)\n"
+               "  show CAPTION            show the window with that caption\n"
+               "  hide CAPTION            hide the window with that caption\n"
+               "  click CAPTION ID        the command of control ID of that dialog, as if clicked\n"
+               "  tray CAPTION EVENT      a mouse event on that window's notification icon;\n"
+               "                          EVENT is dblclick, click or rclick\n"
+               "%s"
+               "  --help                  this text\n"
+               "\n"
+               "Captions and classes compare without regard to letter case. Exit status: 0 done,\n"
+               "1 no such window, the request failed or the display was refused, 2 wrong usage.\n",
+               ctl::kArbiterHelp);
 }
 
 int Usage(const char* problem) {
@@ -157,6 +159,15 @@ int main(int argc, char** argv) {
   }
   if (command == "tray" && args == 2) {
     return Tray(argv[2], argv[3]);
+  }
+  if (command == "status" && args == 0) {
+    return ctl::Status();
+  }
+  if (command == "hold") {
+    return ctl::Hold(args, argv + 2);
+  }
+  if (command == "key" && args == 1) {
+    return ctl::Key(argv[2]);
   }
   return Usage(("unknown command or wrong number of arguments: " + command).c_str());
 }
