@@ -396,7 +396,7 @@ std::filesystem::path DirectoryFolder() {
   if (base.empty()) {
     return {};
   }
-  const auto dir = base / "windows";
+  auto dir = base / "windows";
   ::mkdir(dir.c_str(), 0700);
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {

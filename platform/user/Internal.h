@@ -20,7 +20,7 @@ LRESULT RunOnOwner(HWND hwnd, std::function<LRESULT()> op);
 // `complete` with the result there (0 when the window or thread is gone).
 // Used by the window directory's endpoint on behalf of other processes.
 void SendAsync(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::function<LRESULT()> op,
-               std::function<void(LRESULT)> complete);
+               const std::function<void(LRESULT)>& complete);
 
 // The local parts of the window functions, on the owner thread.
 BOOL ShowWindowHere(HWND hwnd, int command);

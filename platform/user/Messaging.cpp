@@ -75,7 +75,7 @@ LRESULT RunOnOwner(HWND hwnd, std::function<LRESULT()> op) {
 }
 
 void SendAsync(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::function<LRESULT()> op,
-               std::function<void(LRESULT)> complete) {
+               const std::function<void(LRESULT)>& complete) {
   Target target;
   if (!FindTarget(hwnd, &target)) {
     complete(0);
