@@ -17,6 +17,7 @@ void RegisterBuiltinClasses() {
     table.AddClass(WindowClass{"Edit", EditWndProc});
     table.AddClass(WindowClass{"ListBox", ListBoxWndProc});
     table.AddClass(WindowClass{"Static", StaticWndProc});
+    table.AddClass(WindowClass{"VarnexControlHost", ControlHostWndProc});
   });
 }
 

@@ -52,6 +52,18 @@ bool Dialog::UpdateData(bool save) {
   return !dx.Failed();
 }
 
+void Dialog::SinkEvent(int childId, const com::IID& eventIid, com::DISPID dispid,
+                       EventHandler handler) {
+  m_sinks.push_back(PendingSink{childId, eventIid, dispid, handler});
+  if (m_hwnd != nullptr) {
+    user::SinkEvent(m_hwnd, childId, eventIid, dispid, std::move(handler));
+  }
+}
+
+com::IDispatch* Dialog::GetControlDispatch(int childId) const {
+  return m_hwnd != nullptr ? user::GetControlDispatch(GetDlgItem(childId)) : nullptr;
+}
+
 LRESULT Dialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG:
@@ -109,6 +121,10 @@ INT_PTR Dialog::Thunk(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     t_creating = nullptr;
     self->m_hwnd = hwnd;
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    // The template's hosted controls exist by now: connect their events.
+    for (auto& sink : self->m_sinks) {
+      user::SinkEvent(hwnd, sink.childId, sink.eventIid, sink.dispid, sink.handler);
+    }
   }
   if (self == nullptr) {
     return FALSE;  // detached: the platform's default handling

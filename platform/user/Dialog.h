@@ -4,6 +4,9 @@
 // through WindowProc, whose default hands them to the handlers below and to
 // the platform's default dialog behaviour (DialogBox.h).
 
+#include <vector>
+
+#include "platform/user/ControlHost.h"
 #include "platform/user/DataExchange.h"
 #include "platform/user/DialogBox.h"
 
@@ -30,6 +33,12 @@ class Dialog {
   // Field exchange through DoDataExchange; false when a field was refused.
   bool UpdateData(bool save = true);
   const DialogTemplate& Template() const { return m_template; }
+
+  // An entry of the dialog's sink table (see ControlHost.h); may be given
+  // before the window exists, typically in the constructor.
+  void SinkEvent(int childId, const com::IID& eventIid, com::DISPID dispid, EventHandler handler);
+  // The dispatch interface of the hosted control with that child id.
+  com::IDispatch* GetControlDispatch(int childId) const;
 
  protected:
   // Every message of the window. The default calls the handlers below for
@@ -58,7 +67,15 @@ class Dialog {
     LPARAM lParam = 0;
   };
 
+  struct PendingSink {
+    int childId;
+    com::IID eventIid;
+    com::DISPID dispid;
+    EventHandler handler;
+  };
+
   DialogTemplate m_template;
+  std::vector<PendingSink> m_sinks;
   HWND m_hwnd = nullptr;
   Current m_current;
 };

@@ -154,10 +154,14 @@ HWND CreateDialogWindow(const DialogTemplate* tmpl, HWND parent, DLGPROC proc, L
   HWND firstTab = nullptr;
   for (const auto& item : tmpl->items) {
     const RECT ir = DialogUnitsToPixels(item.x, item.y, item.cx, item.cy);
-    HWND control = CreateWindowExA(
-        item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD, ir.left,
-        ir.top, ir.right - ir.left, ir.bottom - ir.top, dialog,
-        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), nullptr, nullptr);
+    HWND control =
+        !item.className.empty() && item.className[0] == '{'
+            ? CreateHostedControl(item.className, item.text.c_str(), item.style, ir, dialog,
+                                  item.id)
+            : CreateWindowExA(
+                  item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD,
+                  ir.left, ir.top, ir.right - ir.left, ir.bottom - ir.top, dialog,
+                  reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), nullptr, nullptr);
     if (control == nullptr) {
       std::fprintf(stderr, "varnex: dialog \"%s\": control %d of class \"%s\" cannot be created\n",
                    tmpl->caption.c_str(), item.id, item.className.c_str());
@@ -184,6 +188,9 @@ LRESULT DialogWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   DLGPROC proc = nullptr;
   if (auto state = ExtraOf<DialogState>(hwnd)) {
     proc = state->proc;
+  }
+  if (msg == WM_NCDESTROY) {
+    ForgetSinks(hwnd);
   }
   if (proc != nullptr) {
     SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, 0);

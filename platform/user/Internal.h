@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/user/Window.h"
 
@@ -53,5 +54,14 @@ LRESULT ButtonWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT EditWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListBoxWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT StaticWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ControlHostWndProc(HWND, UINT, WPARAM, LPARAM);
+
+// A dialog template's control named by class identifier "{…}"
+// (ControlHost.cpp); null when the text is no identifier or the object
+// cannot be created.
+HWND CreateHostedControl(const std::string& clsidText, LPCSTR windowName, DWORD style,
+                         const RECT& rect, HWND parent, int id);
+// Drops the sink table of a dialog that is destroyed.
+void ForgetSinks(HWND dialog);
 
 }  // namespace user::detail

@@ -1,0 +1,275 @@
+#include "platform/user/ControlHost.h"
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/user/Internal.h"
+
+namespace user {
+namespace detail {
+namespace {
+
+struct SinkEntry {
+  int childId;
+  com::IID eventIid;
+  com::DISPID dispid;
+  EventHandler handler;
+};
+
+std::mutex& SinkMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+
+// The sink tables of all dialogs, by dialog window.
+std::map<HWND, std::vector<SinkEntry>>& SinkTables() {
+  static auto* tables = new std::map<HWND, std::vector<SinkEntry>>;
+  return *tables;
+}
+
+EventHandler FindHandler(HWND dialog, int childId, com::DISPID dispid) {
+  std::lock_guard lock(SinkMutex());
+  auto it = SinkTables().find(dialog);
+  if (it == SinkTables().end()) {
+    return nullptr;
+  }
+  for (const auto& entry : it->second) {
+    if (entry.childId == childId && entry.dispid == dispid) {
+      return entry.handler;
+    }
+  }
+  return nullptr;
+}
+
+// The sink a host connects to its object: it answers the event interfaces
+// it was connected for and hands every event to the dialog's table.
+class EventSink final : public com::IDispatch {
+ public:
+  EventSink(HWND dialog, int childId) : m_dialog(dialog), m_childId(childId) {}
+
+  void AddIid(const com::IID& iid) {
+    std::lock_guard lock(m_mutex);
+    m_iids.push_back(iid);
+  }
+
+  HRESULT QueryInterface(com::REFIID iid, void** object) override {
+    if (object == nullptr) {
+      return com::E_POINTER;
+    }
+    bool answers = iid == com::IID_IUnknown || iid == com::IID_IDispatch;
+    {
+      std::lock_guard lock(m_mutex);
+      for (const auto& known : m_iids) {
+        answers = answers || iid == known;
+      }
+    }
+    if (!answers) {
+      *object = nullptr;
+      return com::E_NOINTERFACE;
+    }
+    AddRef();
+    *object = static_cast<com::IDispatch*>(this);
+    return com::S_OK;
+  }
+  ULONG AddRef() override { return ++m_refs; }
+  ULONG Release() override {
+    const ULONG left = --m_refs;
+    if (left == 0) {
+      delete this;
+    }
+    return left;
+  }
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    if (count != nullptr) {
+      *count = 0;
+    }
+    return com::S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, com::LCID, com::ITypeInfo**) override { return com::E_NOTIMPL; }
+  HRESULT GetIDsOfNames(com::REFIID, com::LPOLESTR*, UINT, com::LCID, com::DISPID*) override {
+    return com::E_NOTIMPL;
+  }
+  HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, WORD, com::DISPPARAMS* params,
+                 com::VARIANT*, com::EXCEPINFO*, UINT*) override {
+    // An event nobody handles is dropped without complaint.
+    if (auto handler = FindHandler(m_dialog, m_childId, id)) {
+      handler(params);
+    }
+    return com::S_OK;
+  }
+
+ private:
+  const HWND m_dialog;
+  const int m_childId;
+  std::atomic<ULONG> m_refs{1};
+  std::mutex m_mutex;
+  std::vector<com::IID> m_iids;
+};
+
+struct HostState : WindowExtra {
+  com::IDispatch* dispatch = nullptr;
+  EventSink* sink = nullptr;
+  std::vector<std::pair<com::IID, DWORD>> connections;  // event interface, cookie
+};
+
+// Connects the host's sink for `iid`, once.
+void Connect(HostState& state, const com::IID& iid) {
+  for (const auto& [known, cookie] : state.connections) {
+    if (known == iid) {
+      return;
+    }
+  }
+  com::IConnectionPointContainer* container = nullptr;
+  if (state.dispatch->QueryInterface(com::IID_IConnectionPointContainer,
+                                     reinterpret_cast<void**>(&container)) != com::S_OK) {
+    return;
+  }
+  com::IConnectionPoint* point = nullptr;
+  if (container->FindConnectionPoint(iid, &point) == com::S_OK) {
+    state.sink->AddIid(iid);
+    DWORD cookie = 0;
+    if (point->Advise(state.sink, &cookie) == com::S_OK) {
+      state.connections.emplace_back(iid, cookie);
+    }
+    point->Release();
+  }
+  container->Release();
+}
+
+void Disconnect(HostState& state) {
+  com::IConnectionPointContainer* container = nullptr;
+  if (state.dispatch->QueryInterface(com::IID_IConnectionPointContainer,
+                                     reinterpret_cast<void**>(&container)) == com::S_OK) {
+    for (const auto& [iid, cookie] : state.connections) {
+      com::IConnectionPoint* point = nullptr;
+      if (container->FindConnectionPoint(iid, &point) == com::S_OK) {
+        point->Unadvise(cookie);
+        point->Release();
+      }
+    }
+    container->Release();
+  }
+  state.connections.clear();
+}
+
+// Connects a host to the entries its dialog has for it.
+void ConnectEntries(HWND host) {
+  auto state = ExtraOf<HostState>(host);
+  const HWND dialog = GetParent(host);
+  const int id = GetDlgCtrlID(host);
+  if (!state || dialog == nullptr) {
+    return;
+  }
+  std::vector<com::IID> iids;
+  {
+    std::lock_guard lock(SinkMutex());
+    auto it = SinkTables().find(dialog);
+    if (it != SinkTables().end()) {
+      for (const auto& entry : it->second) {
+        if (entry.childId == id) {
+          iids.push_back(entry.eventIid);
+        }
+      }
+    }
+  }
+  for (const auto& iid : iids) {
+    Connect(*state, iid);
+  }
+}
+
+}  // namespace
+
+LRESULT ControlHostWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCDESTROY) {
+    if (auto state = ExtraOf<HostState>(hwnd)) {
+      if (state->dispatch != nullptr) {
+        Disconnect(*state);
+        state->dispatch->Release();
+        state->dispatch = nullptr;
+        com::CoUninitialize();
+      }
+      if (state->sink != nullptr) {
+        state->sink->Release();
+        state->sink = nullptr;
+      }
+    }
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void ForgetSinks(HWND dialog) {
+  std::lock_guard lock(SinkMutex());
+  SinkTables().erase(dialog);
+}
+
+HWND CreateHostedControl(const std::string& clsidText, LPCSTR windowName, DWORD style,
+                         const RECT& rect, HWND parent, int id) {
+  const auto clsid = com::ParseGuid(clsidText);
+  if (!clsid) {
+    return nullptr;
+  }
+  return CreateControl(*clsid, windowName, style, rect, parent, id);
+}
+
+}  // namespace detail
+
+HWND CreateControl(const com::CLSID& clsid, LPCSTR windowName, DWORD style, const RECT& rect,
+                   HWND parent, int id) {
+  if (parent == nullptr || !IsWindow(parent)) {
+    return nullptr;
+  }
+  com::CoInitialize(nullptr);
+  com::IDispatch* dispatch = nullptr;
+  const HRESULT hr = com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER,
+                                           com::IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+  if (hr != com::S_OK || dispatch == nullptr) {
+    std::fprintf(stderr, "varnex: the control %s cannot be created (0x%08X)\n",
+                 com::FormatGuid(clsid).c_str(), static_cast<unsigned>(hr));
+    com::CoUninitialize();
+    return nullptr;
+  }
+  const HWND host =
+      CreateWindowExA(0, "VarnexControlHost", windowName, style | WS_CHILD, rect.left, rect.top,
+                      rect.right - rect.left, rect.bottom - rect.top, parent,
+                      reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
+  if (host == nullptr) {
+    dispatch->Release();
+    com::CoUninitialize();
+    return nullptr;
+  }
+  auto state = std::make_shared<detail::HostState>();
+  state->dispatch = dispatch;
+  state->sink = new detail::EventSink(parent, id);
+  detail::SetExtra(host, state);
+  detail::ConnectEntries(host);
+  return host;
+}
+
+com::IDispatch* GetControlDispatch(HWND host) {
+  auto state = detail::ExtraOf<detail::HostState>(host);
+  return state ? state->dispatch : nullptr;
+}
+
+bool SinkEvent(HWND dialog, int childId, const com::IID& eventIid, com::DISPID dispid,
+               EventHandler handler) {
+  if (!IsWindow(dialog) || !handler) {
+    return false;
+  }
+  {
+    std::lock_guard lock(detail::SinkMutex());
+    auto& table = detail::SinkTables()[dialog];
+    std::erase_if(table, [&](const detail::SinkEntry& e) {
+      return e.childId == childId && e.dispid == dispid;
+    });
+    table.push_back(detail::SinkEntry{childId, eventIid, dispid, std::move(handler)});
+  }
+  if (HWND host = GetDlgItem(dialog, childId)) {
+    detail::ConnectEntries(host);
+  }
+  return true;
+}
+
+}  // namespace user
