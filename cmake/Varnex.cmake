@@ -64,3 +64,5 @@ function(varnex_add_com_module name)
     target_compile_options(${name} PRIVATE -fno-gnu-unique)
   endif()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/VarnexResources.cmake)

@@ -1,5 +1,7 @@
 #include "platform/gdi/DeviceContext.h"
 
+#include <algorithm>
+
 #include "platform/gdi/BitmapObject.h"
 #include "platform/gdi/BrushObject.h"
 #include "platform/gdi/ObjectTable.h"
@@ -147,6 +149,20 @@ RECT DeviceContext::ClipBox() const {
     return RECT{0, 0, 0, 0};
   }
   return RECT{0, 0, m_canvas->Width(), m_canvas->Height()};
+}
+
+std::optional<Painter> DeviceContext::MakePainter(const RECT* clip) {
+  if (m_canvas == nullptr) {
+    return std::nullopt;
+  }
+  RECT box = ClipBox();
+  if (clip != nullptr) {
+    box.left = std::max(box.left, clip->left);
+    box.top = std::max(box.top, clip->top);
+    box.right = std::min(box.right, clip->right);
+    box.bottom = std::min(box.bottom, clip->bottom);
+  }
+  return Painter(*m_canvas, box);
 }
 
 }  // namespace gdi

@@ -4,14 +4,13 @@
 // through it is cut to its bitmap (and, for text, to the caller's rectangle)
 // before a pixel is touched.
 
+#include <optional>
+
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Painter.h"
 
 namespace gdi {
-
-// Background modes for text.
-inline constexpr int TRANSPARENT = 1;
-inline constexpr int OPAQUE = 2;
 
 // The vertical and horizontal resolution of the screen every memory surface
 // is compatible with.
@@ -54,6 +53,10 @@ class DeviceContext {
   // The part of the surface that may be drawn on: the bitmap's bounds, or an
   // empty rectangle while the default bitmap is selected.
   RECT ClipBox() const;
+
+  // A painter on the surface's bitmap, clipped to ClipBox() and, when given,
+  // to `clip` as well; none while the default bitmap is selected.
+  std::optional<Painter> MakePainter(const RECT* clip = nullptr);
 
  private:
   // The selected objects, one slot per kind.

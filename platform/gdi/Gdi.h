@@ -125,10 +125,64 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // The object of kind OBJ_BITMAP, OBJ_PEN, OBJ_BRUSH or OBJ_FONT selected now.
 HGDIOBJ GetCurrentObject(HDC dc, UINT kind);
 
+// GetDeviceCaps indexes: the dots per inch of the screen every memory surface
+// is compatible with (96 both ways). Other indexes give 0.
+inline constexpr int LOGPIXELSX = 88;
+inline constexpr int LOGPIXELSY = 90;
+int GetDeviceCaps(HDC dc, int index);
+
+// Text colours and background mode (TRANSPARENT 1, OPAQUE 2) for the text
+// calls; each setter returns the previous value, CLR_INVALID or 0 on failure.
+inline constexpr int TRANSPARENT = 1;
+inline constexpr int OPAQUE = 2;
+COLORREF SetTextColor(HDC dc, COLORREF colour);
+COLORREF GetTextColor(HDC dc);
+COLORREF SetBkColor(HDC dc, COLORREF colour);
+COLORREF GetBkColor(HDC dc);
+int SetBkMode(HDC dc, int mode);
+int GetBkMode(HDC dc);
+
+// --- Drawing -------------------------------------------------------------------
+// Every call clips to the surface's bitmap and draws nothing on the default
+// bitmap. On a one-bit bitmap grey brushes are a checkerboard of black and
+// white, grey pens black, other colours the nearer of black and white.
+
+// Moves the current position; the previous one goes to `previous` if given.
+BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
+// A line in the current pen from the current position up to, not including,
+// (x, y), which becomes the current position.
+BOOL LineTo(HDC dc, int x, int y);
+// The ellipse inscribed in (left, top, right, bottom), right and bottom
+// excluded: outline in the current pen, inside in the current brush.
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
+// The part of that ellipse from the radial through (x1, y1) counterclockwise
+// to the radial through (x2, y2): outline (arc and radials) in the pen,
+// inside in the brush.
+BOOL Pie(HDC dc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2);
+// Fills the rectangle, right and bottom excluded, with `brush` (which need
+// not be selected). Returns 0 for invalid handles.
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+// Grows (shrinks, for negative amounts) a rectangle on every side.
+BOOL InflateRect(LPRECT rect, int dx, int dy);
+
+// Raster operation of the copies: the source pixels replace the destination.
+inline constexpr DWORD SRCCOPY = 0x00CC0020;
+// Copies a width × height block from `source` at (sx, sy) to (x, y).
+// Only SRCCOPY is offered; another operation fails.
+BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
+// Copies the source block into the destination block, stretching or shrinking
+// by nearest pixel; a negative extent mirrors along its axis. Only SRCCOPY.
+BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy,
+                int sourceWidth, int sourceHeight, DWORD rop);
+
 // CLR_INVALID outside the surface's bitmap.
 COLORREF GetPixel(HDC dc, int x, int y);
 // Sets a pixel and returns the colour actually set (black or white on a
 // one-bit bitmap); CLR_INVALID when the point lies outside the bitmap.
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
+
+// a × b / c with a 64-bit product, rounded to the nearest integer, halves away
+// from zero; −1 when c is 0 or the result does not fit.
+int MulDiv(int a, int b, int c);
 
 }  // namespace gdi
