@@ -181,7 +181,7 @@ std::string ReadMasks(const Bytes& in, Layout& layout) {
       return "bit field masks run past the end of the file";
     }
     for (int i = 0; i < 3; ++i) {
-      masks[i] = in.U32(at + 4 * i);
+      masks[i] = in.U32(at + std::int64_t{4} * i);
     }
   } else if (layout.bitsPerPixel == 16) {
     masks[0] = 0x7C00;

@@ -60,7 +60,7 @@ std::vector<std::uint8_t> WriteBmp(const Bitmap& bitmap) {
       std::memcpy(row, bitmap.MonoRow(y), static_cast<std::size_t>(bitmap.MonoStride()));
     } else {
       const COLORREF* pixels = bitmap.RgbRow(y);
-      for (int x = 0; x < width; ++x) {
+      for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
         row[3 * x] = GetBValue(pixels[x]);
         row[3 * x + 1] = GetGValue(pixels[x]);
         row[3 * x + 2] = GetRValue(pixels[x]);

@@ -44,7 +44,7 @@ std::uintptr_t Key(const void* handle) {
 }
 
 HGDIOBJ ObjectHandle(std::uintptr_t key) {
-  return reinterpret_cast<HGDIOBJ>(key);
+  return reinterpret_cast<HGDIOBJ>(key);  // NOLINT(performance-no-int-to-ptr): handles are numbers
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ HDC AddSurface(std::unique_ptr<DeviceContext> surface) {
   std::lock_guard lock(table.mutex);
   const std::uintptr_t key = table.Issue();
   table.surfaces[key] = std::move(surface);
-  return reinterpret_cast<HDC>(key);
+  return reinterpret_cast<HDC>(key);  // NOLINT(performance-no-int-to-ptr): handles are numbers
 }
 
 DeviceContext* LookupSurface(HDC handle) {

@@ -93,7 +93,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
       }
     } else {
       COLORREF* target = pixels->RgbRow(y);
-      for (int x = 0; x < width; ++x) {
+      for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
         target[x] = RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
       }
     }

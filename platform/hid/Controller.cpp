@@ -172,9 +172,11 @@ bool Controller::Enumerate() {
   // Step 3: paths that no plugged-in device stands for are new devices, when
   // they can be opened and identified.
   for (auto& [backend, path] : present) {
-    const bool known = std::any_of(m_devices.begin(), m_devices.end(), [&](const auto& device) {
-      return device->IsPluggedIn() && &device->m_backend == backend && device->Path() == path;
-    });
+    // Named captures: clang 14 cannot capture structured bindings.
+    const bool known = std::any_of(
+        m_devices.begin(), m_devices.end(), [backend = backend, &path = path](const auto& device) {
+          return device->IsPluggedIn() && &device->m_backend == backend && device->Path() == path;
+        });
     if (known) {
       continue;
     }

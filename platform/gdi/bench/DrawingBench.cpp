@@ -54,7 +54,7 @@ void DriveSlot(HDC dc, int X, double fraction) {
 
 void BM_ClockFrameDrawing(benchmark::State& state) {
   const std::vector<std::uint8_t> background = Background();
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateBitmapHandle(std::move(*ReadBmp(background).bitmap));
     const HGDIOBJ old = SelectObject(dc, bitmap);
@@ -81,7 +81,7 @@ void BM_Pie(benchmark::State& state) {
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = CreateBitmap(128, 64, 1, 1, nullptr);
   const HGDIOBJ old = SelectObject(dc, bitmap);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     Pie(dc, 9, 34, 31, 56, 31, 45, 20, 34);
   }
   SelectObject(dc, old);
@@ -97,7 +97,7 @@ void BM_StretchCanvasToWindow(benchmark::State& state) {
   HDC window = CreateCompatibleDC(nullptr);
   HBITMAP big = CreateCompatibleBitmap(nullptr, 271, 178);
   const HGDIOBJ oldBig = SelectObject(window, big);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     StretchBlt(window, 40, 36, 192, 96, canvas, 0, 0, 128, 64, SRCCOPY);
   }
   SelectObject(canvas, oldSmall);
