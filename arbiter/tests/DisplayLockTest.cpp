@@ -29,7 +29,7 @@ void Spit(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 HWND FakeWindow(std::uintptr_t n) {
-  return reinterpret_cast<HWND>(n);
+  return reinterpret_cast<HWND>(n);  // NOLINT(performance-no-int-to-ptr): a stand-in handle
 }
 
 // Records what Lock does to the outside world. Windows are looked up in a

@@ -29,6 +29,7 @@ HoldClient::HoldClient(const std::string& windowClass, const std::string& captio
   std::vector<std::string> argv = {program, "hold",  "--class", windowClass, "--caption",
                                    caption, "--exe", exe,       "--stamp"};
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (auto& arg : argv) {
     args.push_back(arg.data());
   }

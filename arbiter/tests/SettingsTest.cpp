@@ -34,7 +34,9 @@ std::string ReadText(const std::filesystem::path& path) {
 }
 
 TEST(SuiteFilePath, SettingsFolderIsLookedUpEveryTime) {
-  const std::string saved = std::getenv("XDG_CONFIG_HOME");
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  ASSERT_NE(configHome, nullptr);
+  const std::string saved = configHome;
   EXPECT_EQ(arbiter::SuiteFilePath("Varnex.lck"), (ConfigHome() / "Varnex.lck").string());
 
   // A folder that is missing is created on the way.

@@ -17,6 +17,7 @@ namespace {
 
 using file::Access;
 using file::SharedFile;
+using namespace std::string_literals;
 
 std::string Slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -43,7 +44,7 @@ TEST(SharedFile, WriterCreatesOrEmptiesAndOthersStillRead) {
 
   SharedFile reader;
   ASSERT_EQ(reader.Open(path.c_str(), Access::kSharedReader), ERROR_SUCCESS);
-  EXPECT_EQ(ReadAll(reader), std::string("a\tb\tc", 6));
+  EXPECT_EQ(ReadAll(reader), "a\tb\tc\0"s);
   writer.Close();
 
   Spit(path, "old record that is longer");
@@ -63,7 +64,7 @@ TEST(SharedFile, SecondWriterIsRefusedAndLeavesTheRecord) {
   SharedFile other;
   EXPECT_EQ(other.Open(path.c_str(), Access::kExclusiveWriter), ERROR_SHARING_VIOLATION);
   EXPECT_FALSE(other.IsOpen());
-  EXPECT_EQ(Slurp(path), std::string("record", 7));
+  EXPECT_EQ(Slurp(path), "record\0"s);
 
   holder.Close();
   EXPECT_FALSE(file::IsHeldByWriter(path.c_str()));
