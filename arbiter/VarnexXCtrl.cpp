@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "arbiter/ControlFace.h"
 #include "arbiter/DefaultApp.h"
 #include "arbiter/KeyMap.h"
 #include "arbiter/PlatformLockSeams.h"
@@ -201,6 +202,10 @@ HRESULT CVarnexXCtrl::GetPages(com::CAUUID* pages) {
   pages->pElems[0] = kClsidVarnexXPropPage;
   pages->cElems = 1;
   return com::S_OK;
+}
+
+void CVarnexXCtrl::OnDraw(HDC dc, const RECT& bounds) {
+  DrawControlFace(dc, bounds);
 }
 
 }  // namespace arbiter

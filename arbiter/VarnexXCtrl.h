@@ -46,6 +46,11 @@ class CVarnexXCtrl final : public com::Object<CVarnexXCtrl, com::DispatchImpl<CV
   // --- ISpecifyPropertyPages: the one page "General" ---
   HRESULT GetPages(com::CAUUID* pages) override;
 
+  // Drawing, wherever a container draws the control (it is invisible at run
+  // time): a white fill of `bounds` and the ellipse inscribed in them, with
+  // the surface's current pen and brush.
+  void OnDraw(HDC dc, const RECT& bounds);
+
  private:
   com::ModuleRef m_moduleRef;
   com::ConnectionPoint m_events;  // _DVarnexXEvents: the control never raises one

@@ -17,6 +17,8 @@ inline constexpr UINT IDD_PROPPAGE_VARNEXX = 200;
 inline constexpr UINT IDB_VARNEXX = 1;   // toolbox picture
 inline constexpr UINT IDI_ABOUTDLL = 1;  // icon of the about box
 inline constexpr int IDC_STATIC = -1;
+// The resource type the icon is compiled in as (a one-bit BMP file).
+inline constexpr char kIconType[] = "ICON";
 
 // The string resource `id`; empty when the module has none.
 std::string LoadModuleString(UINT id);

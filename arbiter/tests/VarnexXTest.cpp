@@ -20,7 +20,10 @@
 #include "platform/com/Com.h"
 #include "platform/com/PropertyPages.h"
 #include "platform/com/tests/RunProgram.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/ResourceTable.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/Shell.h"
 #include "platform/user/DialogBox.h"
 #include "platform/user/Messages.h"
 #include "platform/user/User.h"
@@ -383,6 +386,25 @@ TEST_F(VarnexXTest, OnePropertyPageShowingDialog200) {
   EXPECT_EQ(page->IsPageDirty(), com::S_FALSE);
   EXPECT_EQ(page->Deactivate(), com::S_OK);
   user::DestroyWindow(sheet);
+}
+
+// The toolbox picture named by the registration, and the about box's icon,
+// are compiled into the module.
+TEST_F(VarnexXTest, ModuleCarriesItsPictures) {
+  void* module = dlopen(VARNEXX_MODULE, RTLD_NOW);
+  ASSERT_NE(module, nullptr);
+  const HMODULE handle = shell::ModuleFromAddress(dlsym(module, "DllGetClassObject"));
+  const HBITMAP toolbox = gdi::LoadBitmapA(handle, gdi::MAKEINTRESOURCEA(1));
+  ASSERT_NE(toolbox, nullptr);
+  const gdi::Bitmap* bits = gdi::BitmapOf(toolbox);
+  ASSERT_NE(bits, nullptr);
+  EXPECT_EQ(bits->Width(), 16);
+  EXPECT_EQ(bits->Height(), 15);
+  EXPECT_TRUE(bits->IsBlack(1, 7));   // the outline
+  EXPECT_FALSE(bits->IsBlack(8, 7));  // the inside
+  gdi::DeleteObject(toolbox);
+  EXPECT_FALSE(gdi::FindResourceBytes(handle, "ICON", 1).empty());
+  dlclose(module);
 }
 
 TEST_F(VarnexXTest, ModuleAnswersOnlyItsOwnClasses) {
