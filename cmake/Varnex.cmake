@@ -3,6 +3,10 @@
 # Warnings for our own targets only (third-party headers stay as they are).
 add_library(varnex_warnings INTERFACE)
 target_compile_options(varnex_warnings INTERFACE -Wall -Wextra -Werror)
+# GCC 12 at -O3 reports `"text" + std::string` as an overlapping copy
+# (-Wrestrict, GCC bug 105329): a false alarm inside the standard library that
+# would stop every optimised build.
+target_compile_options(varnex_warnings INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
 # varnex_add_test(NAME SOURCES a.cpp ... LIBS lib ...)
 # A GoogleTest executable whose cases each run as their own CTest test, in a
