@@ -1,0 +1,105 @@
+// How long the device component takes to turn a picture into reports, for
+// the kinds of change its clients make, with the number of reports each
+// picture costs on the wire (about 8 ms each on the real chip: a frame must
+// be converted in well under 1 % of one report, 80 µs).
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <memory>
+
+#include "platform/hid/SimulatedBackend.h"
+#include "server/TPixtor.h"
+
+namespace {
+
+struct Bench {
+  std::shared_ptr<hid::SimulatedBackend> sim = std::make_shared<hid::SimulatedBackend>();
+  std::atomic<long> reports{0};
+  std::unique_ptr<TPixtor> pixtor;
+
+  Bench() {
+    sim->SetRecording(false);
+    sim->SetReportSink([this](const std::string&, std::span<const BYTE>) { ++reports; });
+    sim->AddDevice(0x07C0, 0x1501, 8);
+    pixtor = std::make_unique<TPixtor>(hid::ControllerConfig{{sim}, hid::Notifications::Immediate});
+  }
+};
+
+void FillRect(Picture& picture, int x, int y, int width, int height, Colour colour) {
+  for (int row = y; row < y + height; ++row) {
+    for (int column = x; column < x + width; ++column) {
+      picture.SetPixel(column, row, colour);
+    }
+  }
+}
+
+// Alternates two pictures and counts the reports per picture sent.
+void Alternate(benchmark::State& state, const Picture& a, const Picture& b) {
+  Bench bench;
+  bench.pixtor->SetBitmap(a);
+  bench.reports = 0;
+  bool second = true;
+  for (auto _ : state) {
+    bench.pixtor->SetBitmap(second ? b : a);
+    second = !second;
+  }
+  state.counters["reports"] =
+      benchmark::Counter(static_cast<double>(bench.reports.load()) / state.iterations());
+}
+
+void BM_SendFrame_OnePixel(benchmark::State& state) {
+  Picture a(128, 64, kWhite);
+  Picture b = a;
+  b.SetPixel(70, 33, kBlack);
+  Alternate(state, a, b);
+}
+
+// A clock's seconds going on: one large digit (15 × 24 pixels) and a
+// progress bar's tip change.
+void BM_SendFrame_Clock(benchmark::State& state) {
+  Picture a(128, 64, kWhite);
+  FillRect(a, 10, 8, 90, 24, kBlack);
+  FillRect(a, 4, 44, 60, 5, kBlack);
+  Picture b = a;
+  FillRect(b, 88, 12, 6, 16, kWhite);
+  FillRect(b, 64, 44, 2, 5, kBlack);
+  Alternate(state, a, b);
+}
+
+void BM_SendFrame_FullChange(benchmark::State& state) {
+  Alternate(state, Picture(128, 64, kWhite), Picture(128, 64, kBlack));
+}
+
+// Every second column byte changes: the dearest picture in reports.
+void BM_SendFrame_EverySecondByte(benchmark::State& state) {
+  Picture b(128, 64, kWhite);
+  for (int x = 0; x < 128; x += 2) {
+    FillRect(b, x, 0, 1, 64, kBlack);
+  }
+  Alternate(state, Picture(128, 64, kWhite), b);
+}
+
+void BM_SendFrame_Unchanged(benchmark::State& state) {
+  Picture a(128, 64, kWhite);
+  FillRect(a, 10, 8, 90, 24, kBlack);
+  Alternate(state, a, a);
+}
+
+void BM_FlipPicture(benchmark::State& state) {
+  Picture picture(128, 64, kWhite);
+  FillRect(picture, 10, 8, 90, 24, kBlack);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(TPixtor::FlipPicture(picture));
+  }
+  state.counters["reports"] = 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_SendFrame_OnePixel);
+BENCHMARK(BM_SendFrame_Clock);
+BENCHMARK(BM_SendFrame_FullChange);
+BENCHMARK(BM_SendFrame_EverySecondByte);
+BENCHMARK(BM_SendFrame_Unchanged);
+BENCHMARK(BM_FlipPicture);
