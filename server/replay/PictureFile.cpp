@@ -4,9 +4,30 @@
 #include <iterator>
 #include <vector>
 
-#include "server/replay/PbmReader.h"
+#include "platform/gdi/BmpFile.h"
+#include "platform/gdi/PbmFile.h"
+#include "server/BitmapPicture.h"
 
 namespace replay {
+
+bool PictureFromFileBytes(std::span<const std::uint8_t> bytes, Picture& picture,
+                          std::string& error) {
+  gdi::BitmapResult result;
+  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+    result = gdi::ReadBmp(bytes);
+  } else if (bytes.size() >= 2 && bytes[0] == 'P' && (bytes[1] == '1' || bytes[1] == '4')) {
+    result = gdi::ReadPbm(bytes);
+  } else {
+    error = "neither a BMP nor a PBM (P1, P4) file";
+    return false;
+  }
+  if (!result) {
+    error = result.error;
+    return false;
+  }
+  picture = PictureFromBitmap(*result.bitmap);
+  return true;
+}
 
 bool LoadPicture(const std::filesystem::path& file, Picture& picture, std::string& error) {
   std::ifstream stream(file, std::ios::binary);
@@ -14,21 +35,13 @@ bool LoadPicture(const std::filesystem::path& file, Picture& picture, std::strin
     error = "cannot open " + file.string();
     return false;
   }
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(stream)),
-                                         std::istreambuf_iterator<char>());
-  if (bytes.size() >= 2 && bytes[0] == 'P') {
-    if (!ReadPbm(bytes, picture, error)) {
-      error = file.string() + ": " + error;
-      return false;
-    }
-    return true;
-  }
-  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
-    error = file.string() + ": BMP files need the platform's BMP reader, not in this build yet";
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
+                                        std::istreambuf_iterator<char>());
+  if (!PictureFromFileBytes(bytes, picture, error)) {
+    error = file.string() + ": " + error;
     return false;
   }
-  error = file.string() + ": neither a BMP nor a PBM file";
-  return false;
+  return true;
 }
 
 }  // namespace replay

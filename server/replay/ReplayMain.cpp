@@ -25,7 +25,7 @@ Script lines ('#' at the start of a line or after a blank begins a comment):
                        first one after construction)
   create               the component is created (ignored while one exists)
   destroy              the component is destroyed
-  picture FILE         sends a BMP (1, 4, 8, 24, 32 bits) or PBM (P1, P4)
+  picture FILE         sends a BMP (1, 4, 8, 16, 24, 32 bits) or PBM (P1, P4)
                        picture; a relative FILE is taken from the script's
                        folder
   rotate 0|1           Rotate180

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/gdi/BmpFile.h"
 #include "server/replay/ReplayRunner.h"
 #include "testing/TestEnv.h"
 
@@ -146,6 +147,37 @@ TEST(ReplayTest, MalformedLineStopsTheRunWithItsNumber) {
     EXPECT_EQ(outcome.error, c.error) << c.line;
     EXPECT_EQ(outcome.lines.size(), 1u + 208) << c.line << ": the lines before ran, none after";
   }
+}
+
+TEST(ReplayTest, BmpPicturesOfEitherDepth) {
+  const auto folder = testing_env::MakeDir("replay");
+  // One bit: a single black pixel at (3, 0) on white.
+  auto mono = gdi::Bitmap::Create(8, 1, 1);
+  mono->Fill(RGB(255, 255, 255));
+  mono->SetPixel(3, 0, RGB(0, 0, 0));
+  ASSERT_TRUE(gdi::WriteBmpFile(folder / "mono.bmp", *mono, nullptr));
+  // 24 bits, 128 × 64: black at (3, 0) again, and a grey pixel at (5, 0),
+  // which is unlit but a different colour from the white before.
+  auto colour = gdi::Bitmap::Create(128, 64, 24);
+  colour->Fill(RGB(255, 255, 255));
+  colour->SetPixel(3, 0, RGB(0, 0, 0));
+  colour->SetPixel(5, 0, RGB(40, 40, 40));
+  ASSERT_TRUE(gdi::WriteBmpFile(folder / "colour.bmp", *colour, nullptr));
+
+  const Outcome outcome =
+      Replay("device 0x07C0 0x1501 8\ncreate\npicture mono.bmp\npicture colour.bmp\n", folder);
+  ASSERT_EQ(outcome.status, 0) << outcome.error;
+  // The 8 × 1 picture changes every byte; the stretched frame is then
+  // white but for columns 48..63 of rows 0..63: 16 columns × 8 pages of
+  // black that the 24-bit picture turns back to white.
+  const std::size_t construction = 4 + 208;
+  ASSERT_GT(outcome.lines.size(), construction + 368);
+  EXPECT_EQ(
+      Slice(outcome.lines, construction, 3),
+      (Lines{"02 c2 70 df 00 00 00 00", "05 03 c0 40 b8 00 00 00", "05 86 00 00 00 01 00 00"}));
+  EXPECT_EQ(Slice(outcome.lines, construction + 368, 4),
+            (Lines{"02 c2 70 df 00 00 00 00", "05 03 c0 43 b8 00 00 00", "05 81 01 00 00 00 00 00",
+                   "05 03 c0 45 b8 00 00 00"}));
 }
 
 TEST(ReplayTest, UnreadablePictureStopsTheRun) {

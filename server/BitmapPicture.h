@@ -1,0 +1,8 @@
+#pragma once
+// The component's picture of a platform bitmap: the same size and, for
+// every pixel, the bitmap's colour as 0xRRGGBB.
+
+#include "platform/gdi/Bitmap.h"
+#include "server/Picture.h"
+
+Picture PictureFromBitmap(const gdi::Bitmap& bitmap);
