@@ -303,6 +303,39 @@ TEST_F(VarnexXTest, DefaultAppAndKeysThroughDispatch) {
   EXPECT_EQ(com::SysStringLen(name.Get().bstrVal), 0u);
 }
 
+// Keys arrive on the thread that raises the server's events, while the
+// control's own thread may be taking or giving back the display.
+TEST_F(VarnexXTest, KeyLookupsRunBesideLockAndUnlock) {
+  std::ofstream(SettingsFile("VarnexRemote.ini")) << "[Keys]\n7=Next\n";
+  auto control = NewControl();
+  std::atomic<bool> stop{false};
+  std::atomic<int> answers{0};
+  std::thread keys([&] {
+    com::CoInitialize(nullptr);
+    while (!stop) {
+      Variant name;
+      if (com::InvokeById(control.Get(), kDispidGetFunctionFromKey, com::DISPATCH_METHOD,
+                          {Variant(SHORT{7})}, name.Put()) == com::S_OK &&
+          com::Utf8FromBstr(name.Get().bstrVal) == "Next") {
+        ++answers;
+      }
+    }
+    com::CoUninitialize();
+  });
+  for (int i = 0; i < 20; ++i) {
+    bool owner = false;
+    ASSERT_EQ(Lock(control.Get(), "K", "Keys", "k", &owner), com::S_OK);
+    EXPECT_TRUE(owner);
+    ASSERT_EQ(com::InvokeById(control.Get(), kDispidUnlock, com::DISPATCH_METHOD, {}), com::S_OK);
+  }
+  while (answers == 0) {
+    std::this_thread::yield();
+  }
+  stop = true;
+  keys.join();
+  EXPECT_GT(answers.load(), 0);
+}
+
 TEST_F(VarnexXTest, AboutBoxIsModalUntilClosed) {
   auto control = NewControl();
   std::atomic<bool> seen{false};
