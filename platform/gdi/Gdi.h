@@ -14,6 +14,7 @@
 #include "platform/Types.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Text.h"
 
 namespace gdi {
 

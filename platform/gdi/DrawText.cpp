@@ -1,0 +1,98 @@
+// DrawTextA: measuring and drawing word-wrapped text on a surface.
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/FontObject.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/ObjectTable.h"
+#include "platform/gdi/Paint.h"
+#include "platform/gdi/Painter.h"
+#include "platform/gdi/Text.h"
+#include "platform/gdi/TextLayout.h"
+#include "platform/gdi/Utf8.h"
+
+namespace gdi {
+
+namespace {
+
+// The description of the surface's font; the system font's when none is
+// selected.
+LOGFONTA SurfaceFont(const DeviceContext& surface) {
+  if (const auto* font = Lookup<FontObject>(surface.Font())) return font->Description();
+  return SystemFontDescription();
+}
+
+}  // namespace
+
+int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
+  DeviceContext* surface = LookupSurface(dc);
+  if (surface == nullptr || text == nullptr || rect == nullptr) return 0;
+  const LOGFONTA description = SurfaceFont(*surface);
+  const std::shared_ptr<const SizedFont> font = RealiseFont(description);
+  if (!font) return 0;
+  const FontMetrics& metrics = font->Metrics();
+
+  // Step 1: characters after prefix processing, and their advances.
+  const std::string_view bytes(text,
+                               count < 0 ? std::strlen(text) : static_cast<std::size_t>(count));
+  const std::vector<LaidChar> chars = ApplyPrefixes(
+      DecodeUtf8(bytes), (format & DT_NOPREFIX) != 0 ? PrefixMode::kLiteral : PrefixMode::kProcess);
+  std::vector<int> advances(chars.size());
+  font->Advances(chars, advances);
+
+  // Step 2: the lines.
+  const WrapMode wrap =
+      (format & DT_WORDBREAK) != 0 ? WrapMode::kWordBreak : WrapMode::kLineBreaksOnly;
+  const std::vector<TextLine> lines = BreakLines(chars, advances, wrap, rect->right - rect->left);
+  const int height = static_cast<int>(lines.size()) * metrics.height;
+
+  // Step 3: measuring changes only the right and bottom edges.
+  if ((format & DT_CALCRECT) != 0) {
+    int width = 0;
+    for (const TextLine& line : lines) width = std::max(width, line.width);
+    rect->right = rect->left + width;
+    rect->bottom = rect->top + height;
+    return height;
+  }
+
+  // Step 4: draw line by line; the surface cuts everything to its bitmap
+  // and, unless DT_NOCLIP, to the rectangle.
+  std::optional<Painter> painter = surface->MakePainter((format & DT_NOCLIP) != 0 ? nullptr : rect);
+  if (!painter) return height;
+  const RECT clip = painter->Clip();
+  const bool underlineAll = description.lfUnderline != 0;
+  const Paint ink = Paint::ForText(painter->Target(), surface->TextColour());
+  const Paint background = Paint::ForText(painter->Target(), surface->BkColour());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const TextLine& line = lines[i];
+    const LONG top = rect->top + static_cast<LONG>(i) * metrics.height;
+    if (top >= clip.bottom) break;
+    if (top + metrics.height <= clip.top) continue;
+    if (surface->BkMode() == OPAQUE) {
+      painter->FillRect(RECT{rect->left, top, rect->left + line.width, top + metrics.height},
+                        background);
+    }
+    const LONG baseline = top + metrics.ascent;
+    LONG x = rect->left;
+    for (std::size_t k = line.begin; k < line.end; ++k) {
+      const std::shared_ptr<const GlyphBitmap> glyph = font->Glyph(chars[k].ch);
+      if (glyph->rows > 0 && glyph->width > 0) {
+        painter->Mask(x + glyph->left, baseline - glyph->top, glyph->bits.data(), glyph->pitch,
+                      glyph->width, glyph->rows, ink);
+      }
+      if (chars[k].underline || underlineAll) {
+        const LONG row = baseline + metrics.underlineOffset;
+        painter->FillRect(RECT{x, row, x + advances[k], row + metrics.underlineThickness}, ink);
+      }
+      x += advances[k];
+    }
+  }
+  return height;
+}
+
+}  // namespace gdi

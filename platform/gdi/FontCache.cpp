@@ -1,0 +1,84 @@
+#include "platform/gdi/FontCache.h"
+
+#include <ft2build.h>
+
+#include <array>
+#include <filesystem>
+#include FT_FREETYPE_H
+
+namespace gdi {
+
+namespace {
+
+// Realised sizes kept at most; past that the cache starts over (sizes still
+// in use stay alive with their users).
+constexpr std::size_t kMaxSizes = 512;
+
+// Where Debian's fonts-liberation2 (and, as a fallback, the older
+// fonts-liberation) install Liberation Sans.
+constexpr std::array<const char*, 2> kFontDirs = {
+    "/usr/share/fonts/truetype/liberation2/",
+    "/usr/share/fonts/truetype/liberation/",
+};
+
+const char* FileName(FaceStyle style) {
+  switch (style) {
+    case FaceStyle::kRegular:
+      return "LiberationSans-Regular.ttf";
+    case FaceStyle::kBold:
+      return "LiberationSans-Bold.ttf";
+    case FaceStyle::kItalic:
+      return "LiberationSans-Italic.ttf";
+    case FaceStyle::kBoldItalic:
+      return "LiberationSans-BoldItalic.ttf";
+  }
+  return "LiberationSans-Regular.ttf";
+}
+
+}  // namespace
+
+FontCache& FontCache::Instance() {
+  static FontCache* cache = new FontCache();
+  return *cache;
+}
+
+FontCache::FontCache() {
+  if (FT_Init_FreeType(&m_library) != 0) m_library = nullptr;
+}
+
+const FontFace* FontCache::FaceLocked(FaceStyle style) {
+  auto it = m_faces.find(style);
+  if (it != m_faces.end()) return it->second.get();
+  std::unique_ptr<FontFace> face;
+  for (const char* dir : kFontDirs) {
+    if (m_library == nullptr) break;
+    const std::filesystem::path file = std::filesystem::path(dir) / FileName(style);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) continue;
+    face = FontFace::Open(m_library, file);
+    if (face) break;
+  }
+  // A face that cannot be opened is remembered as missing, so that every
+  // later request fails at once instead of searching the disk again.
+  return m_faces.emplace(style, std::move(face)).first->second.get();
+}
+
+std::shared_ptr<const SizedFont> FontCache::Get(FaceStyle style, FontSize size) {
+  std::lock_guard lock(m_mutex);
+  const auto key = std::make_pair(style, size.value);
+  auto it = m_sizes.find(key);
+  if (it != m_sizes.end()) return it->second;
+  const FontFace* face = FaceLocked(style);
+  if (face == nullptr) return nullptr;
+  std::shared_ptr<const SizedFont> font;
+  {
+    std::lock_guard faceLock(face->Mutex());
+    font = SizedFont::Create(*face, size);
+  }
+  if (!font) return nullptr;
+  if (m_sizes.size() >= kMaxSizes) m_sizes.clear();
+  m_sizes.emplace(key, font);
+  return font;
+}
+
+}  // namespace gdi

@@ -1,0 +1,45 @@
+#pragma once
+// The process's font cache: one FreeType library, each font file opened once,
+// and each realised size kept for reuse. Creating and deleting a font object
+// stays cheap for callers that create fonts per frame and per height: they
+// get the same realised size back.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "platform/gdi/FontFace.h"
+#include "platform/gdi/SizedFont.h"
+
+struct FT_LibraryRec_;
+
+namespace gdi {
+
+// The faces the platform offers: Liberation Sans (metric-compatible with
+// Arial) in its four styles. Every face name maps onto it.
+enum class FaceStyle { kRegular, kBold, kItalic, kBoldItalic };
+
+class FontCache {
+ public:
+  // The one cache of the process; never destroyed, so fonts realised from it
+  // stay valid in static objects up to the end.
+  static FontCache& Instance();
+
+  // The face realised at `size`, shared with every other user of the same
+  // style and size; null when the font file cannot be read or the size is
+  // not a usable one.
+  std::shared_ptr<const SizedFont> Get(FaceStyle style, FontSize size);
+
+ private:
+  FontCache();
+  ~FontCache() = default;
+  const FontFace* FaceLocked(FaceStyle style);
+
+  std::mutex m_mutex;
+  FT_LibraryRec_* m_library = nullptr;
+  std::map<FaceStyle, std::unique_ptr<FontFace>> m_faces;
+  std::map<std::pair<FaceStyle, int>, std::shared_ptr<const SizedFont>> m_sizes;
+};
+
+}  // namespace gdi
