@@ -1,0 +1,99 @@
+#include "server/OrvaneModule.h"
+
+#include <string>
+
+#include "server/OrvaneXIds.h"
+#include "server/TOrvaneXControl.h"
+
+namespace orvane {
+namespace {
+
+// The class object makes one new control per request.
+HRESULT CreateOrvaneX(com::REFIID iid, void** object) {
+  com::Ptr<TOrvaneXControl> control = TOrvaneXControl::Create(OrvaneModule());
+  return control->QueryInterface(iid, object);
+}
+
+std::vector<com::ClassRegistration> ModuleClasses() {
+  com::ClassRegistration control{
+      .clsid = kClsidOrvaneX,
+      .description = kClassDescription,
+      .progId = kProgIdOrvaneX,
+      .threadingModel = "Apartment",
+      .create = &CreateOrvaneX,
+      .withTypeLib = true,
+      .extra = {{"MiscStatus", "", "0"},
+                {"MiscStatus\\1", "", std::to_string(kMiscStatus)},
+                {"ToolboxBitmap32", "", "$MODULE," + std::to_string(kToolboxBitmap)},
+                {"Control", "", ""},
+                {"Verb", "", ""},
+                {"Verb\\0", "", kPrimaryVerb}},
+  };
+  return {control};
+}
+
+}  // namespace
+
+const com::TypeLibDesc& OrvaneLibrary() {
+  static const com::TypeLibDesc library{
+      kLibidOrvane,
+      kLibraryName,
+      kVersionMajor,
+      kVersionMinor,
+      "Orvane Bibliothek",
+      {&TOrvaneXControl::Interface(), &TOrvaneXControl::EventInterface()},
+      {
+          {kGuidTxActiveFormBorderStyle,
+           "TxActiveFormBorderStyle",
+           {{"afbNone", afbNone},
+            {"afbSingle", afbSingle},
+            {"afbSunken", afbSunken},
+            {"afbRaised", afbRaised}}},
+          {kGuidTxPrintScale,
+           "TxPrintScale",
+           {{"poNone", poNone},
+            {"poProportional", poProportional},
+            {"poPrintToFit", poPrintToFit}}},
+          {kGuidTxMouseButton,
+           "TxMouseButton",
+           {{"mbLeft", mbLeft}, {"mbRight", mbRight}, {"mbMiddle", mbMiddle}}},
+          {kGuidTxHelpType, "TxHelpType", {{"htKeyword", htKeyword}, {"htContext", htContext}}},
+      },
+      {{kClsidOrvaneX,
+        kClassName,
+        kClassDescription,
+        com::kCoclassCreatable | com::kCoclassControl,
+        {{&TOrvaneXControl::Interface(), com::kImplDefault},
+         {&TOrvaneXControl::EventInterface(), com::kImplDefault | com::kImplSource}}}},
+  };
+  return library;
+}
+
+// Made when the module is loaded; it announces the library to the platform
+// and counts the module's objects.
+com::ServerModule g_module(&OrvaneLibrary(), ModuleClasses());
+
+com::ServerModule& OrvaneModule() {
+  return g_module;
+}
+
+}  // namespace orvane
+
+extern "C" {
+
+HRESULT DllGetClassObject(com::REFCLSID clsid, com::REFIID iid, void** object) {
+  return orvane::OrvaneModule().GetClassObject(clsid, iid, object);
+}
+
+HRESULT DllCanUnloadNow() {
+  return orvane::OrvaneModule().CanUnloadNow();
+}
+
+HRESULT DllRegisterServer() {
+  return com::SUCCEEDED(orvane::OrvaneModule().RegisterServer()) ? com::S_OK : com::E_FAIL;
+}
+
+HRESULT DllUnregisterServer() {
+  return com::SUCCEEDED(orvane::OrvaneModule().UnregisterServer()) ? com::S_OK : com::E_FAIL;
+}
+}

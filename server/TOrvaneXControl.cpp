@@ -1,0 +1,336 @@
+#include "server/TOrvaneXControl.h"
+
+#include <string>
+
+namespace orvane {
+namespace {
+
+using com::MemberOptions;
+using com::VARIANT_BOOL;
+
+constexpr MemberOptions kHidden{.flags = com::kMemberHidden};
+constexpr unsigned kReadOnly = com::kMemberReadOnly;
+
+HRESULT GetBool(bool field, VARIANT_BOOL* value) {
+  if (value == nullptr) return com::E_POINTER;
+  *value = com::ToVariantBool(field);
+  return com::S_OK;
+}
+HRESULT PutBool(bool& field, VARIANT_BOOL value) {
+  field = value != com::VARIANT_FALSE;
+  return com::S_OK;
+}
+template <class T>
+HRESULT GetValue(T field, T* value) {
+  if (value == nullptr) return com::E_POINTER;
+  *value = field;
+  return com::S_OK;
+}
+HRESULT GetText(const std::string& field, com::BSTR* value) {
+  if (value == nullptr) return com::E_POINTER;
+  *value = com::BstrFromUtf8(field);
+  return *value != nullptr ? com::S_OK : com::E_OUTOFMEMORY;
+}
+HRESULT PutText(std::string& field, com::BSTR value) {
+  field = com::Utf8FromBstr(value);
+  return com::S_OK;
+}
+
+}  // namespace
+
+TOrvaneXControl::TOrvaneXControl(com::ServerModule& module, const ControllerConfigSource& config)
+    : m_moduleRef(module), m_events(*this, kIidIOrvaneXEvents, 1) {
+  AddConnectionPoint(m_events);
+  // Creation steps 1 and 2 run inside the form's construction; step 3 binds
+  // its events, after OnCreate has passed.
+  m_form = std::make_unique<TOrvaneX>(static_cast<FormEvents&>(*this), config);
+  m_form->BindEvents();
+}
+
+TOrvaneXControl::~TOrvaneXControl() {
+  m_form.reset();
+}
+
+const com::InterfaceDesc& TOrvaneXControl::Interface() {
+  using C = TOrvaneXControl;
+  static const com::InterfaceDesc desc{
+      kIidIOrvaneX,
+      "IOrvaneX",
+      "Dispatch-Schnittstelle für OrvaneX-Element",
+      com::InterfaceKind::kDual,
+      com::kInterfaceDual | com::kInterfaceOleAutomation | com::kInterfaceDispatchable,
+      {
+          com::PropGet<&C::get_Visible>(kDispidVisible, "Visible", kHidden),
+          com::PropPut<&C::put_Visible>(kDispidVisible, "Visible", kHidden),
+          com::PropGet<&C::get_AutoScroll>(kDispidAutoScroll, "AutoScroll"),
+          com::PropPut<&C::put_AutoScroll>(kDispidAutoScroll, "AutoScroll"),
+          com::PropGet<&C::get_AutoSize>(kDispidAutoSize, "AutoSize"),
+          com::PropPut<&C::put_AutoSize>(kDispidAutoSize, "AutoSize"),
+          com::PropGet<&C::get_AxBorderStyle>(kDispidAxBorderStyle, "AxBorderStyle"),
+          com::PropPut<&C::put_AxBorderStyle>(kDispidAxBorderStyle, "AxBorderStyle"),
+          com::PropGet<&C::get_Caption>(kDispidCaption, "Caption"),
+          com::PropPut<&C::put_Caption>(kDispidCaption, "Caption"),
+          com::PropGet<&C::get_Color>(kDispidColor, "Color"),
+          com::PropPut<&C::put_Color>(kDispidColor, "Color"),
+          com::PropGet<&C::get_Font>(kDispidFont, "Font"),
+          com::PropPut<&C::put_Font>(kDispidFont, "Font"),
+          com::PropPutRef<&C::putref_Font>(kDispidFont, "Font"),
+          com::PropGet<&C::get_KeyPreview>(kDispidKeyPreview, "KeyPreview"),
+          com::PropPut<&C::put_KeyPreview>(kDispidKeyPreview, "KeyPreview"),
+          com::PropGet<&C::get_PixelsPerInch>(kDispidPixelsPerInch, "PixelsPerInch"),
+          com::PropPut<&C::put_PixelsPerInch>(kDispidPixelsPerInch, "PixelsPerInch"),
+          com::PropGet<&C::get_PrintScale>(kDispidPrintScale, "PrintScale"),
+          com::PropPut<&C::put_PrintScale>(kDispidPrintScale, "PrintScale"),
+          com::PropGet<&C::get_Scaled>(kDispidScaled, "Scaled"),
+          com::PropPut<&C::put_Scaled>(kDispidScaled, "Scaled"),
+          com::PropGet<&C::get_Active>(kDispidActive, "Active",
+                                       {.flags = com::kMemberHidden | kReadOnly}),
+          com::PropGet<&C::get_DropTarget>(kDispidDropTarget, "DropTarget", kHidden),
+          com::PropPut<&C::put_DropTarget>(kDispidDropTarget, "DropTarget", kHidden),
+          com::PropGet<&C::get_HelpFile>(kDispidHelpFile, "HelpFile", kHidden),
+          com::PropPut<&C::put_HelpFile>(kDispidHelpFile, "HelpFile", kHidden),
+          com::PropGet<&C::get_DoubleBuffered>(kDispidDoubleBuffered, "DoubleBuffered", kHidden),
+          com::PropPut<&C::put_DoubleBuffered>(kDispidDoubleBuffered, "DoubleBuffered", kHidden),
+          com::PropGet<&C::get_AlignDisabled>(kDispidAlignDisabled, "AlignDisabled",
+                                              {.flags = com::kMemberHidden | kReadOnly}),
+          com::PropGet<&C::get_VisibleDockClientCount>(kDispidVisibleDockClientCount,
+                                                       "VisibleDockClientCount",
+                                                       {.flags = com::kMemberHidden | kReadOnly}),
+          com::PropGet<&C::get_Enabled>(kDispidEnabled, "Enabled", kHidden),
+          com::PropPut<&C::put_Enabled>(kDispidEnabled, "Enabled", kHidden),
+          com::PropGet<&C::get_Cursor>(kDispidCursor, "Cursor"),
+          com::PropPut<&C::put_Cursor>(kDispidCursor, "Cursor"),
+          com::PropGet<&C::get_HelpType>(kDispidHelpType, "HelpType"),
+          com::PropPut<&C::put_HelpType>(kDispidHelpType, "HelpType"),
+          com::PropGet<&C::get_HelpKeyword>(kDispidHelpKeyword, "HelpKeyword"),
+          com::PropPut<&C::put_HelpKeyword>(kDispidHelpKeyword, "HelpKeyword"),
+          com::Method<&C::SetBitmap>(kDispidSetBitmap, "SetBitmap", {"Bitmap"}),
+          com::PropGet<&C::get_IRCommands>(kDispidIRCommands, "IRCommands"),
+          com::PropPut<&C::put_IRCommands>(kDispidIRCommands, "IRCommands"),
+          com::PropGet<&C::get_Flags>(kDispidFlags, "Flags"),
+          com::PropPut<&C::put_Flags>(kDispidFlags, "Flags"),
+          com::PropGet<&C::get_CurrentIRCommand>(kDispidCurrentIRCommand, "CurrentIRCommand"),
+          com::PropPut<&C::put_CurrentIRCommand>(kDispidCurrentIRCommand, "CurrentIRCommand"),
+          com::Method<&C::SwitchOff>(kDispidSwitchOff, "SwitchOff"),
+      }};
+  return desc;
+}
+
+const com::InterfaceDesc& TOrvaneXControl::EventInterface() {
+  static const com::InterfaceDesc desc{
+      kIidIOrvaneXEvents,
+      "IOrvaneXEvents",
+      "Ereignisschnittstelle für OrvaneX-Element",
+      com::InterfaceKind::kDispinterface,
+      com::kInterfaceDispatchable,
+      {
+          com::Event(kEventOnActivate, "OnActivate"),
+          com::Event(kEventOnClick, "OnClick"),
+          com::Event(kEventOnCreate, "OnCreate"),
+          com::Event(kEventOnDblClick, "OnDblClick"),
+          com::Event(kEventOnDestroy, "OnDestroy"),
+          com::Event(kEventOnDeactivate, "OnDeactivate"),
+          com::Event(kEventOnKeyPress, "OnKeyPress",
+                     {{"Key", static_cast<com::VARTYPE>(com::VT_BYREF | com::VT_I2)}}),
+          com::Event(kEventOnPaint, "OnPaint"),
+      }};
+  return desc;
+}
+
+void TOrvaneXControl::RaiseEvent(com::DISPID id) {
+  m_events.Raise(id);
+}
+
+void TOrvaneXControl::RaiseKeyPress(SHORT* key) {
+  m_events.Raise(kEventOnKeyPress, key);
+}
+
+// --- The form's standard properties -----------------------------------------
+
+HRESULT TOrvaneXControl::get_Visible(VARIANT_BOOL* value) {
+  return GetBool(m_form->Properties().visible, value);
+}
+HRESULT TOrvaneXControl::put_Visible(VARIANT_BOOL value) {
+  PutBool(m_form->Properties().visible, value);
+  m_form->ApplyToWindow();
+  return com::S_OK;
+}
+HRESULT TOrvaneXControl::get_AutoScroll(VARIANT_BOOL* value) {
+  return GetBool(m_form->Properties().autoScroll, value);
+}
+HRESULT TOrvaneXControl::put_AutoScroll(VARIANT_BOOL value) {
+  return PutBool(m_form->Properties().autoScroll, value);
+}
+HRESULT TOrvaneXControl::get_AutoSize(VARIANT_BOOL* value) {
+  return GetBool(m_form->Properties().autoSize, value);
+}
+HRESULT TOrvaneXControl::put_AutoSize(VARIANT_BOOL value) {
+  return PutBool(m_form->Properties().autoSize, value);
+}
+HRESULT TOrvaneXControl::get_AxBorderStyle(LONG* value) {
+  return GetValue(m_form->Properties().axBorderStyle, value);
+}
+HRESULT TOrvaneXControl::put_AxBorderStyle(LONG value) {
+  m_form->Properties().axBorderStyle = value;
+  return com::S_OK;
+}
+HRESULT TOrvaneXControl::get_Caption(com::BSTR* value) {
+  return GetText(m_form->Properties().caption, value);
+}
+HRESULT TOrvaneXControl::put_Caption(com::BSTR value) {
+  PutText(m_form->Properties().caption, value);
+  m_form->ApplyToWindow();
+  return com::S_OK;
+}
+HRESULT TOrvaneXControl::get_Color(LONG* value) {
+  return GetValue(m_form->Properties().color, value);
+}
+HRESULT TOrvaneXControl::put_Color(LONG value) {
+  m_form->Properties().color = value;
+  return com::S_OK;
+}
+HRESULT TOrvaneXControl::get_Font(com::IDispatch** value) {
+  if (value == nullptr) return com::E_POINTER;
+  *value = m_form->Font();
+  if (*value != nullptr) (*value)->AddRef();
+  return com::S_OK;
+}
+// Both forms of put give the form's own font the description of `value`;
+// the form keeps no reference to the object it was given.
+HRESULT TOrvaneXControl::put_Font(com::IDispatch* value) {
+  std::string error;
+  const HRESULT hr = m_form->AssignFont(value, &error);
+  return com::FAILED(hr) ? com::Fail(hr, error) : hr;
+}
+HRESULT TOrvaneXControl::putref_Font(com::IDispatch* value) {
+  return put_Font(value);
+}
+HRESULT TOrvaneXControl::get_KeyPreview(VARIANT_BOOL* value) {
+  return GetBool(m_form->Properties().keyPreview, value);
+}
+HRESULT TOrvaneXControl::put_KeyPreview(VARIANT_BOOL value) {
+  return PutBool(m_form->Properties().keyPreview, value);
+}
+HRESULT TOrvaneXControl::get_PixelsPerInch(LONG* value) {
+  return GetValue(m_form->Properties().pixelsPerInch, value);
+}
+HRESULT TOrvaneXControl::put_PixelsPerInch(LONG value) {
+  m_form->Properties().pixelsPerInch = value;
+  return com::S_OK;
+}
+HRESULT TOrvaneXControl::get_PrintScale(LONG* value) {
+  return GetValue(m_form->Properties().printScale, value);
+}
+HRESULT TOrvaneXControl::put_PrintScale(LONG value) {
+  m_form->Properties().printScale = value;
+  return com::S_OK;
+}
+HRESULT TOrvaneXControl::get_Scaled(VARIANT_BOOL* value) {
+  return GetBool(m_form->Properties().scaled, value);
+}
+HRESULT TOrvaneXControl::put_Scaled(VARIANT_BOOL value) {
+  return PutBool(m_form->Properties().scaled, value);
+}
+HRESULT TOrvaneXControl::get_Active(VARIANT_BOOL* value) {
+  return GetBool(m_form->Active(), value);
+}
+HRESULT TOrvaneXControl::get_DropTarget(VARIANT_BOOL* value) {
+  return GetBool(m_form->Properties().dropTarget, value);
+}
+HRESULT TOrvaneXControl::put_DropTarget(VARIANT_BOOL value) {
+  return PutBool(m_form->Properties().dropTarget, value);
+}
+HRESULT TOrvaneXControl::get_HelpFile(com::BSTR* value) {
+  return GetText(m_form->Properties().helpFile, value);
+}
+HRESULT TOrvaneXControl::put_HelpFile(com::BSTR value) {
+  return PutText(m_form->Properties().helpFile, value);
+}
+HRESULT TOrvaneXControl::get_DoubleBuffered(VARIANT_BOOL* value) {
+  return GetBool(m_form->Properties().doubleBuffered, value);
+}
+HRESULT TOrvaneXControl::put_DoubleBuffered(VARIANT_BOOL value) {
+  return PutBool(m_form->Properties().doubleBuffered, value);
+}
+// A form without docking: alignment is never disabled, no client is docked.
+HRESULT TOrvaneXControl::get_AlignDisabled(VARIANT_BOOL* value) {
+  return GetBool(false, value);
+}
+HRESULT TOrvaneXControl::get_VisibleDockClientCount(LONG* value) {
+  return GetValue(LONG{0}, value);
+}
+HRESULT TOrvaneXControl::get_Enabled(VARIANT_BOOL* value) {
+  return GetBool(m_form->Properties().enabled, value);
+}
+HRESULT TOrvaneXControl::put_Enabled(VARIANT_BOOL value) {
+  PutBool(m_form->Properties().enabled, value);
+  m_form->ApplyToWindow();
+  return com::S_OK;
+}
+HRESULT TOrvaneXControl::get_Cursor(SHORT* value) {
+  return GetValue(m_form->Properties().cursor, value);
+}
+HRESULT TOrvaneXControl::put_Cursor(SHORT value) {
+  m_form->Properties().cursor = value;
+  return com::S_OK;
+}
+HRESULT TOrvaneXControl::get_HelpType(LONG* value) {
+  return GetValue(m_form->Properties().helpType, value);
+}
+HRESULT TOrvaneXControl::put_HelpType(LONG value) {
+  m_form->Properties().helpType = value;
+  return com::S_OK;
+}
+HRESULT TOrvaneXControl::get_HelpKeyword(com::BSTR* value) {
+  return GetText(m_form->Properties().helpKeyword, value);
+}
+HRESULT TOrvaneXControl::put_HelpKeyword(com::BSTR value) {
+  return PutText(m_form->Properties().helpKeyword, value);
+}
+
+// --- The control's own operations --------------------------------------------
+
+HRESULT TOrvaneXControl::SetBitmap(com::IDispatch* picture) {
+  std::string error;
+  const HRESULT hr = m_form->SetBitmap(picture, &error);
+  return com::FAILED(hr) ? com::Fail(hr, error) : hr;
+}
+
+// IRCommands, Flags and CurrentIRCommand read as empty and keep nothing put.
+HRESULT TOrvaneXControl::get_IRCommands(com::BSTR* value) {
+  return GetText("", value);
+}
+HRESULT TOrvaneXControl::put_IRCommands(com::BSTR /*value*/) {
+  return com::S_OK;
+}
+HRESULT TOrvaneXControl::get_Flags(LONG* value) {
+  return GetValue(LONG{0}, value);
+}
+HRESULT TOrvaneXControl::put_Flags(LONG /*value*/) {
+  return com::S_OK;
+}
+HRESULT TOrvaneXControl::get_CurrentIRCommand(com::BSTR* value) {
+  return GetText("", value);
+}
+HRESULT TOrvaneXControl::put_CurrentIRCommand(com::BSTR /*value*/) {
+  return com::S_OK;
+}
+
+HRESULT TOrvaneXControl::SwitchOff() {
+  m_form->SwitchOff();
+  return com::S_OK;
+}
+
+// --- IOleWindow ------------------------------------------------------------
+
+HRESULT TOrvaneXControl::GetWindow(HWND* window) {
+  if (window == nullptr) return com::E_POINTER;
+  *window = m_form->Handle();
+  return *window != nullptr ? com::S_OK : com::E_FAIL;
+}
+
+HRESULT TOrvaneXControl::ContextSensitiveHelp(BOOL /*enterMode*/) {
+  return com::E_NOTIMPL;
+}
+
+}  // namespace orvane

@@ -1,0 +1,101 @@
+#pragma once
+// The OrvaneX control as clients create it: the component object around the
+// form TOrvaneX. It answers IOrvaneX (dual) from one member table, offers
+// the event interface IOrvaneXEvents at a connection point that takes one
+// client at a time, and hands out the form's window (IOleWindow). Creating
+// the control creates the form; releasing its last reference destroys it.
+
+#include <memory>
+
+#include "platform/com/Com.h"
+#include "platform/com/OleWindow.h"
+#include "server/IOrvaneX.h"
+#include "server/TOrvaneX.h"
+
+namespace orvane {
+
+class TOrvaneXControl final
+    : public com::Object<TOrvaneXControl, com::DispatchImpl<TOrvaneXControl, IOrvaneX>,
+                         com::ConnectionPointContainerImpl, com::IOleWindow>,
+      private FormEvents {
+ public:
+  // `module` counts this control as a live object of the module while it
+  // exists; `config` makes the device component for the process's first
+  // control.
+  explicit TOrvaneXControl(com::ServerModule& module,
+                           const ControllerConfigSource& config = hid::DefaultControllerConfig);
+  ~TOrvaneXControl() override;
+
+  // IOrvaneX and IOrvaneXEvents as the type library publishes them.
+  static const com::InterfaceDesc& Interface();
+  static const com::InterfaceDesc& EventInterface();
+
+  TOrvaneX& Form() { return *m_form; }
+
+  // --- IOrvaneX ---
+  HRESULT get_Visible(com::VARIANT_BOOL* value) override;
+  HRESULT put_Visible(com::VARIANT_BOOL value) override;
+  HRESULT get_AutoScroll(com::VARIANT_BOOL* value) override;
+  HRESULT put_AutoScroll(com::VARIANT_BOOL value) override;
+  HRESULT get_AutoSize(com::VARIANT_BOOL* value) override;
+  HRESULT put_AutoSize(com::VARIANT_BOOL value) override;
+  HRESULT get_AxBorderStyle(LONG* value) override;
+  HRESULT put_AxBorderStyle(LONG value) override;
+  HRESULT get_Caption(com::BSTR* value) override;
+  HRESULT put_Caption(com::BSTR value) override;
+  HRESULT get_Color(LONG* value) override;
+  HRESULT put_Color(LONG value) override;
+  HRESULT get_Font(com::IDispatch** value) override;
+  HRESULT put_Font(com::IDispatch* value) override;
+  HRESULT putref_Font(com::IDispatch* value) override;
+  HRESULT get_KeyPreview(com::VARIANT_BOOL* value) override;
+  HRESULT put_KeyPreview(com::VARIANT_BOOL value) override;
+  HRESULT get_PixelsPerInch(LONG* value) override;
+  HRESULT put_PixelsPerInch(LONG value) override;
+  HRESULT get_PrintScale(LONG* value) override;
+  HRESULT put_PrintScale(LONG value) override;
+  HRESULT get_Scaled(com::VARIANT_BOOL* value) override;
+  HRESULT put_Scaled(com::VARIANT_BOOL value) override;
+  HRESULT get_Active(com::VARIANT_BOOL* value) override;
+  HRESULT get_DropTarget(com::VARIANT_BOOL* value) override;
+  HRESULT put_DropTarget(com::VARIANT_BOOL value) override;
+  HRESULT get_HelpFile(com::BSTR* value) override;
+  HRESULT put_HelpFile(com::BSTR value) override;
+  HRESULT get_DoubleBuffered(com::VARIANT_BOOL* value) override;
+  HRESULT put_DoubleBuffered(com::VARIANT_BOOL value) override;
+  HRESULT get_AlignDisabled(com::VARIANT_BOOL* value) override;
+  HRESULT get_VisibleDockClientCount(LONG* value) override;
+  HRESULT get_Enabled(com::VARIANT_BOOL* value) override;
+  HRESULT put_Enabled(com::VARIANT_BOOL value) override;
+  HRESULT get_Cursor(SHORT* value) override;
+  HRESULT put_Cursor(SHORT value) override;
+  HRESULT get_HelpType(LONG* value) override;
+  HRESULT put_HelpType(LONG value) override;
+  HRESULT get_HelpKeyword(com::BSTR* value) override;
+  HRESULT put_HelpKeyword(com::BSTR value) override;
+  HRESULT SetBitmap(com::IDispatch* picture) override;
+  HRESULT get_IRCommands(com::BSTR* value) override;
+  HRESULT put_IRCommands(com::BSTR value) override;
+  HRESULT get_Flags(LONG* value) override;
+  HRESULT put_Flags(LONG value) override;
+  HRESULT get_CurrentIRCommand(com::BSTR* value) override;
+  HRESULT put_CurrentIRCommand(com::BSTR value) override;
+  HRESULT SwitchOff() override;
+
+  // --- IOleWindow: the form's window ---
+  HRESULT GetWindow(HWND* window) override;
+  HRESULT ContextSensitiveHelp(BOOL enterMode) override;
+
+ private:
+  // FormEvents: to the one connected client, or dropped.
+  void RaiseEvent(com::DISPID id) override;
+  void RaiseKeyPress(SHORT* key) override;
+
+  com::ModuleRef m_moduleRef;
+  com::ConnectionPoint m_events;  // IOrvaneXEvents, one client at a time
+  // Declared last: destroyed first, while the connection point can still
+  // carry OnDestroy.
+  std::unique_ptr<TOrvaneX> m_form;
+};
+
+}  // namespace orvane

@@ -1,0 +1,59 @@
+#pragma once
+// A running varnex-lcd for tests: its sockets and report log in the test's
+// own folder (VARNEX_LCD_SOCKET points there, so the HID layer of this
+// process finds it), its control commands, its state as text and the
+// reports it received.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "devices/lcdmodule/Glass.h"
+
+namespace server_test {
+
+using Report = std::vector<std::uint8_t>;
+
+class LcdProcess {
+ public:
+  // Starts the module and waits for its socket; Running() tells whether it
+  // came up.
+  LcdProcess();
+  // Ends the module (SIGTERM) and waits for it.
+  ~LcdProcess();
+  LcdProcess(const LcdProcess&) = delete;
+  LcdProcess& operator=(const LcdProcess&) = delete;
+
+  bool Running() const { return m_running; }
+  const std::filesystem::path& Socket() const { return m_socket; }
+
+  // `varnex-lcd ctl ARGS`: its output lines.
+  std::vector<std::string> Ctl(const std::string& args) const;
+
+  // The "name value" lines of `ctl state` and the glass in device
+  // orientation.
+  struct State {
+    std::map<std::string, std::string> fields;
+    lcdmodule::Glass glass;
+  };
+  State Read() const;
+
+  // Every output report the module logged since it started.
+  std::vector<Report> Reports() const;
+
+ private:
+  std::filesystem::path m_socket;
+  std::filesystem::path m_log;
+  pid_t m_pid = -1;
+  bool m_running = false;
+};
+
+// The glass of a picture given as its black pixels, turned by 180° as the
+// server shows a 128 × 64 picture.
+lcdmodule::Glass TurnedGlass(const std::vector<std::pair<int, int>>& black);
+
+}  // namespace server_test
