@@ -10,8 +10,11 @@
 
 #include "platform/com/Com.h"
 #include "platform/com/tests/RunProgram.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/ResourceTable.h"
 #include "platform/gdi/StdFont.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/Shell.h"
 #include "server/OrvaneXIds.h"
 #include "server/tests/OrvaneXSupport.h"
 
@@ -145,6 +148,17 @@ TEST_F(OrvaneModuleTest, ClassObjectAndUnloadAnswer) {
     EXPECT_EQ(factory->LockServer(FALSE), com::S_OK);
   }
   EXPECT_EQ(canUnload(), com::S_OK);
+
+  // The toolbox picture that the registration names is the module's bitmap 1.
+  const HMODULE handle = shell::ModuleFromAddress(dlsym(module, "DllGetClassObject"));
+  const HBITMAP toolbox = gdi::LoadBitmapA(handle, gdi::MAKEINTRESOURCEA(1));
+  ASSERT_NE(toolbox, nullptr);
+  const gdi::Bitmap* bits = gdi::BitmapOf(toolbox);
+  ASSERT_NE(bits, nullptr);
+  EXPECT_EQ(bits->Width(), 24);
+  EXPECT_EQ(bits->Height(), 24);
+  EXPECT_TRUE(bits->IsBlack(1, 5));  // the display's frame
+  gdi::DeleteObject(toolbox);
   dlclose(module);
 }
 
