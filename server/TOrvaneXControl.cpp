@@ -8,7 +8,7 @@ namespace {
 using com::MemberOptions;
 using com::VARIANT_BOOL;
 
-constexpr MemberOptions kHidden{.flags = com::kMemberHidden};
+const MemberOptions kHidden{.flags = com::kMemberHidden};
 constexpr unsigned kReadOnly = com::kMemberReadOnly;
 
 HRESULT GetBool(bool field, VARIANT_BOOL* value) {
