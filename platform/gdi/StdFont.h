@@ -12,6 +12,7 @@
 
 #include "platform/Types.h"
 #include "platform/com/Com.h"
+#include "platform/gdi/Text.h"  // FW_NORMAL, FW_BOLD
 
 namespace gdi {
 
@@ -30,9 +31,6 @@ struct FONTDESC {
   BOOL fUnderline;
   BOOL fStrikethrough;
 };
-
-inline constexpr SHORT FW_NORMAL = 400;
-inline constexpr SHORT FW_BOLD = 700;
 
 inline constexpr com::IID IID_IFontDisp = com::MakeGuid("{BEF6E003-A874-101A-8BBA-00AA00300CAB}");
 using IFontDisp = com::IDispatch;
