@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -268,12 +269,15 @@ TEST_F(VarnexLcd, DecodesReportsAndPrintsItsState) {
     EXPECT_EQ(screen[y], expected) << y;
   }
 
-  // Every report in the log, in hex.
+  // Every report in the log, in hex. The handle's number is not checked: a
+  // readiness probe of Start() may or may not have taken a number first.
   std::ifstream log(m_dir / "reports.log");
   std::stringstream text;
   text << log.rdbuf();
-  EXPECT_NE(text.str().find("out c1 05 03 c0 4a ba 00 00 00\n"), std::string::npos) << text.str();
-  EXPECT_NE(text.str().find("out c1 02 c2 70 de 00 00 00 00\n"), std::string::npos);
+  const std::regex address_line(" out c[0-9]+ 05 03 c0 4a ba 00 00 00\n");
+  const std::regex port_line(" out c[0-9]+ 02 c2 70 de 00 00 00 00\n");
+  EXPECT_TRUE(std::regex_search(text.str(), address_line)) << text.str();
+  EXPECT_TRUE(std::regex_search(text.str(), port_line)) << text.str();
 }
 
 TEST_F(VarnexLcd, KeysReachEveryHandle) {
