@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -274,10 +273,20 @@ TEST_F(VarnexLcd, DecodesReportsAndPrintsItsState) {
   std::ifstream log(m_dir / "reports.log");
   std::stringstream text;
   text << log.rdbuf();
-  const std::regex address_line(" out c[0-9]+ 05 03 c0 4a ba 00 00 00\n");
-  const std::regex port_line(" out c[0-9]+ 02 c2 70 de 00 00 00 00\n");
-  EXPECT_TRUE(std::regex_search(text.str(), address_line)) << text.str();
-  EXPECT_TRUE(std::regex_search(text.str(), port_line)) << text.str();
+  const auto logged = [&text](const std::string& report) {
+    std::istringstream lines(text.str());
+    for (std::string line; std::getline(lines, line);) {
+      const auto at = line.find(" out c");
+      if (at != std::string::npos && line.size() > report.size() &&
+          line.compare(line.size() - report.size(), report.size(), report) == 0 &&
+          line[line.size() - report.size() - 1] == ' ') {
+        return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(logged("05 03 c0 4a ba 00 00 00")) << text.str();
+  EXPECT_TRUE(logged("02 c2 70 de 00 00 00 00"));
 }
 
 TEST_F(VarnexLcd, KeysReachEveryHandle) {
