@@ -34,17 +34,6 @@ std::array<BYTE, 8> AddressReport(int column, int page) {
   return {0x05, 0x03, 0xC0, static_cast<BYTE>(0x40 + column), static_cast<BYTE>(0xB8 + page)};
 }
 
-// Bit b is row 8·page + b of the column; set when that pixel is black.
-BYTE ColumnByte(const Picture& picture, int column, int page) {
-  BYTE value = 0;
-  for (int bit = 0; bit < 8; ++bit) {
-    if (Picture::IsLit(picture.Pixel(column, page * 8 + bit))) {
-      value |= static_cast<BYTE>(1u << bit);
-    }
-  }
-  return value;
-}
-
 // Nearest-neighbour scaling to the frame size; a picture without pixels
 // leaves a white frame.
 Picture StretchToFrame(const Picture& picture) {
@@ -241,15 +230,23 @@ void TPixtor::SendFrame(const Picture& picture, FrameMode mode) {
 
   // Step 1: a flag for every column byte whose colours differ from the
   // stored frame's (colours, not lit states), or every flag in full mode.
-  bool changed[kPages][kFrameWidth];
-  for (int page = 0; page < kPages; ++page) {
+  // The picture's column bytes (bit b set when row 8p + b is black) are
+  // gathered in the same pass over its rows.
+  bool changed[kPages][kFrameWidth] = {};
+  BYTE columnBytes[kPages][kFrameWidth] = {};
+  const bool frameSized = picture.Width() == kFrameWidth && picture.Height() == kFrameHeight;
+  const Colour* pixels = frameSized ? picture.Pixels().data() : nullptr;
+  const Colour* stored = m_frame.Pixels().data();
+  for (int row = 0; row < kFrameHeight; ++row) {
+    const int page = row / 8;
+    const BYTE bit = static_cast<BYTE>(1u << (row % 8));
     for (int column = 0; column < kFrameWidth; ++column) {
-      bool differs = full;
-      for (int bit = 0; bit < 8 && !differs; ++bit) {
-        const int row = page * 8 + bit;
-        differs = picture.Pixel(column, row) != m_frame.Pixel(column, row);
+      const std::size_t at = static_cast<std::size_t>(row) * kFrameWidth + column;
+      const Colour colour = pixels != nullptr ? pixels[at] : picture.Pixel(column, row);
+      changed[page][column] |= full || colour != stored[at];
+      if (Picture::IsLit(colour)) {
+        columnBytes[page][column] |= bit;
       }
-      changed[page][column] = differs;
     }
   }
 
@@ -276,7 +273,7 @@ void TPixtor::SendFrame(const Picture& picture, FrameMode mode) {
           nextColumn = current;
           break;
         }
-        data[2 + k] = ColumnByte(picture, current, page);
+        data[2 + k] = columnBytes[page][current];
       }
       // Step 3.3. In full mode the address report opens every half even
       // when the port already selects it, so that the first run lands at
