@@ -112,6 +112,7 @@ class KernelNodes : public IowarriorNodes {
     }
     std::sort(numbered.begin(), numbered.end());
     std::vector<std::string> paths;
+    paths.reserve(numbered.size());
     for (auto& [number, path] : numbered) {
       paths.push_back(std::move(path));
     }

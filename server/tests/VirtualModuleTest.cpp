@@ -36,6 +36,7 @@ class ModuleProcess {
     const std::string program = (testing_env::BinDir() / "varnex-lcd").string();
     std::vector<std::string> args = {program, "--view", "none"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& arg : args) {
       argv.push_back(arg.data());
     }
