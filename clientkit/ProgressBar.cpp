@@ -6,39 +6,41 @@ namespace clientkit {
 
 namespace {
 
-constexpr COLORREF kInk = RGB(0, 0, 0);
+constexpr int kLeft = 0;
 constexpr int kTop = 58;
-constexpr int kBottom = 63;
 constexpr int kRight = 127;
+constexpr int kBottom = 63;
+// The two rows of a tick: a line from row 60 up to, not including, row 62.
+constexpr int kTickTop = 60;
+constexpr int kTickEnd = 62;
+// No tick is drawn after the one at this column: the next would touch the
+// outline's right side.
 constexpr int kLastTick = 124;
 
 }  // namespace
 
 void DrawProgressBar(HDC surface, int extent) {
-  // The surface's white brush is selected while the bar is drawn, as the
-  // clients' screens expect the brush state to come back unchanged.
-  HGDIOBJ oldBrush = gdi::SelectObject(surface, gdi::GetStockObject(gdi::WHITE_BRUSH));
+  // The white brush is selected while the bar is drawn and the caller's brush
+  // given back afterwards; the lines are drawn in the surface's pen.
+  HGDIOBJ previousBrush = gdi::SelectObject(surface, gdi::GetStockObject(gdi::WHITE_BRUSH));
 
-  // 1. The outline: every pixel of the rectangle's border.
-  for (int x = 0; x <= kRight; ++x) {
-    gdi::SetPixel(surface, x, kTop, kInk);
-    gdi::SetPixel(surface, x, kBottom, kInk);
-  }
-  for (int y = kTop; y <= kBottom; ++y) {
-    gdi::SetPixel(surface, 0, y, kInk);
-    gdi::SetPixel(surface, kRight, y, kInk);
+  // 1. The outline. A line leaves out its end point, which the next line
+  // starts from, so the four lines set every pixel of the border once.
+  gdi::MoveToEx(surface, kLeft, kTop, nullptr);
+  gdi::LineTo(surface, kRight, kTop);
+  gdi::LineTo(surface, kRight, kBottom);
+  gdi::LineTo(surface, kLeft, kBottom);
+  gdi::LineTo(surface, kLeft, kTop);
+
+  // 2. The ticks in the even columns, each drawn while the column before it
+  // (0 for the first) is still short of the filled length and of the last
+  // tick's column.
+  for (int x = 2, previous = 0; previous < extent && previous < kLastTick; previous = x, x += 2) {
+    gdi::MoveToEx(surface, x, kTickTop, nullptr);
+    gdi::LineTo(surface, x, kTickEnd);
   }
 
-  // 2. Ticks of two pixels, each drawn while the previous column is still
-  // short of the filled length and of the last tick.
-  for (int x = 2; x - 2 < extent && x - 2 < kLastTick; x += 2) {
-    gdi::SetPixel(surface, x, 60, kInk);
-    gdi::SetPixel(surface, x, 61, kInk);
-  }
-
-  if (oldBrush != nullptr) {
-    gdi::SelectObject(surface, oldBrush);
-  }
+  if (previousBrush != nullptr) gdi::SelectObject(surface, previousBrush);
 }
 
 }  // namespace clientkit

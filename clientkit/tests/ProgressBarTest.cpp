@@ -3,33 +3,12 @@
 #include <vector>
 
 #include "clientkit/ProgressBar.h"
+#include "clientkit/tests/TestCanvas.h"
 #include "platform/gdi/Gdi.h"
 
 namespace {
 
-class Canvas {
- public:
-  Canvas() : m_dc(gdi::CreateCompatibleDC(nullptr)) {
-    // A white 128 x 64 one-bit canvas.
-    std::vector<unsigned char> white(16 * 64, 0xFF);
-    m_bitmap = gdi::CreateBitmap(128, 64, 1, 1, white.data());
-    m_old = gdi::SelectObject(m_dc, m_bitmap);
-  }
-  ~Canvas() {
-    gdi::SelectObject(m_dc, m_old);
-    gdi::DeleteDC(m_dc);
-    gdi::DeleteObject(m_bitmap);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-  HDC dc() const { return m_dc; }
-  bool Black(int x, int y) const { return gdi::GetPixel(m_dc, x, y) == RGB(0, 0, 0); }
-
- private:
-  HDC m_dc;
-  HBITMAP m_bitmap;
-  HGDIOBJ m_old;
-};
+using Canvas = clientkit::testing::TestCanvas;
 
 std::vector<int> TickColumns(const Canvas& canvas) {
   std::vector<int> ticks;
@@ -67,7 +46,9 @@ TEST(DrawProgressBar, TicksByExtent) {
 
 TEST(DrawProgressBar, OutlineIsTheWholeBorderAndNothingAbove) {
   Canvas canvas;
-  HGDIOBJ brushBefore = gdi::GetCurrentObject(canvas.dc(), OBJ_BRUSH);
+  // The caller's brush neither fills the bar nor is lost.
+  HBRUSH callers = gdi::CreateSolidBrush(RGB(0, 0, 0));
+  HGDIOBJ original = gdi::SelectObject(canvas.dc(), callers);
   clientkit::DrawProgressBar(canvas.dc(), 0);
   for (int x = 0; x < 128; ++x) {
     EXPECT_TRUE(canvas.Black(x, 58)) << x;
@@ -83,18 +64,17 @@ TEST(DrawProgressBar, OutlineIsTheWholeBorderAndNothingAbove) {
       ASSERT_FALSE(canvas.Black(x, y)) << x << "," << y;
     }
   }
-  EXPECT_EQ(gdi::GetCurrentObject(canvas.dc(), OBJ_BRUSH), brushBefore);
+  EXPECT_EQ(gdi::GetCurrentObject(canvas.dc(), OBJ_BRUSH), callers);
+  gdi::SelectObject(canvas.dc(), original);
+  gdi::DeleteObject(callers);
 }
 
 TEST(DrawProgressBar, TinyCanvasIsClippedNotOverrun) {
-  HDC dc = gdi::CreateCompatibleDC(nullptr);
-  HBITMAP small = gdi::CreateBitmap(4, 60, 1, 1, nullptr);
-  HGDIOBJ old = gdi::SelectObject(dc, small);
-  clientkit::DrawProgressBar(dc, 125);
-  EXPECT_EQ(gdi::GetPixel(dc, 0, 58), RGB(0, 0, 0));
-  gdi::SelectObject(dc, old);
-  gdi::DeleteDC(dc);
-  gdi::DeleteObject(small);
+  // A canvas 4 pixels wide and 62 high: the bar's left end with its first
+  // tick, cut at the canvas's right and bottom edges.
+  Canvas canvas(4, 62);
+  clientkit::DrawProgressBar(canvas.dc(), 125);
+  EXPECT_EQ(canvas.Art().substr(std::size_t{58} * 5), "####|#...|#.#.|#.#.");
 }
 
 }  // namespace
