@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,15 @@ LOGFONTA SurfaceFont(const DeviceContext& surface) {
   return SystemFontDescription();
 }
 
+// base + delta, pinned to the range of a coordinate: rectangles may lie
+// anywhere, even reach past the ends of that range, and text far outside the
+// surface must neither wrap around nor land on it.
+LONG Offset(LONG base, long long delta) {
+  return static_cast<LONG>(std::clamp<long long>(static_cast<long long>(base) + delta,
+                                                 std::numeric_limits<LONG>::min(),
+                                                 std::numeric_limits<LONG>::max()));
+}
+
 }  // namespace
 
 int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
@@ -48,15 +58,16 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   // Step 2: the lines.
   const WrapMode wrap =
       (format & DT_WORDBREAK) != 0 ? WrapMode::kWordBreak : WrapMode::kLineBreaksOnly;
-  const std::vector<TextLine> lines = BreakLines(chars, advances, wrap, rect->right - rect->left);
+  const LONG maxWidth = Offset(rect->right, -static_cast<long long>(rect->left));
+  const std::vector<TextLine> lines = BreakLines(chars, advances, wrap, maxWidth);
   const int height = static_cast<int>(lines.size()) * metrics.height;
 
   // Step 3: measuring changes only the right and bottom edges.
   if ((format & DT_CALCRECT) != 0) {
     int width = 0;
     for (const TextLine& line : lines) width = std::max(width, line.width);
-    rect->right = rect->left + width;
-    rect->bottom = rect->top + height;
+    rect->right = Offset(rect->left, width);
+    rect->bottom = Offset(rect->top, height);
     return height;
   }
 
@@ -70,26 +81,38 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   const Paint background = Paint::ForText(painter->Target(), surface->BkColour());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const TextLine& line = lines[i];
-    const LONG top = rect->top + static_cast<LONG>(i) * metrics.height;
+    const long long top =
+        static_cast<long long>(rect->top) + static_cast<long long>(i) * metrics.height;
     if (top >= clip.bottom) break;
     if (top + metrics.height <= clip.top) continue;
+    // From here on the line's rows lie within the clip, so they fit a LONG;
+    // its columns are placed in 64 bits and only those that meet the clip are
+    // drawn.
+    const auto row = static_cast<LONG>(top);
     if (surface->BkMode() == OPAQUE) {
-      painter->FillRect(RECT{rect->left, top, rect->left + line.width, top + metrics.height},
+      painter->FillRect(RECT{rect->left, row, Offset(rect->left, line.width), row + metrics.height},
                         background);
     }
-    const LONG baseline = top + metrics.ascent;
-    LONG x = rect->left;
-    for (std::size_t k = line.begin; k < line.end; ++k) {
+    const LONG baseline = row + metrics.ascent;
+    // How far a glyph's pixels may reach beyond its advance on either side:
+    // generously more than any overhang of the face.
+    const long long reach = 2LL * (metrics.height + metrics.maxCharWidth);
+    long long x = rect->left;
+    for (std::size_t k = line.begin; k < line.end; x += advances[k], ++k) {
+      if (x + advances[k] + reach <= clip.left || x - reach >= clip.right) {
+        continue;  // nothing of this character can reach the clip
+      }
+      const auto pen = static_cast<LONG>(x);
       const std::shared_ptr<const GlyphBitmap> glyph = font->Glyph(chars[k].ch);
       if (glyph->rows > 0 && glyph->width > 0) {
-        painter->Mask(x + glyph->left, baseline - glyph->top, glyph->bits.data(), glyph->pitch,
+        painter->Mask(pen + glyph->left, baseline - glyph->top, glyph->bits.data(), glyph->pitch,
                       glyph->width, glyph->rows, ink);
       }
       if (chars[k].underline || underlineAll) {
-        const LONG row = baseline + metrics.underlineOffset;
-        painter->FillRect(RECT{x, row, x + advances[k], row + metrics.underlineThickness}, ink);
+        const LONG under = baseline + metrics.underlineOffset;
+        painter->FillRect(RECT{pen, under, pen + advances[k], under + metrics.underlineThickness},
+                          ink);
       }
-      x += advances[k];
     }
   }
   return height;

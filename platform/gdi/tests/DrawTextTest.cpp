@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,29 @@ TEST(DrawText, FontDescriptionRoundTrips) {
   EXPECT_EQ(std::string(again.lfFaceName), std::string(lf.lfFaceName));
   EXPECT_TRUE(DeleteObject(copy));
   EXPECT_TRUE(DeleteObject(font));
+}
+
+// Rectangles anywhere in the coordinate range, even spanning all of it or
+// reaching its ends: measured and drawn without wrapping around.
+TEST(DrawText, RectanglesAtTheEndsOfTheCoordinateRange) {
+  constexpr LONG kMin = std::numeric_limits<LONG>::min();
+  constexpr LONG kMax = std::numeric_limits<LONG>::max();
+  TextSurface s(20);
+  // As wide as the range: two words on one line.
+  const RECT wide = s.Measure("two words", RECT{kMin, 0, kMax, 64});
+  EXPECT_EQ(wide.bottom, 20);
+  EXPECT_GT(wide.right, kMin);
+  // Measuring at the far end pins the edges instead of wrapping them.
+  const RECT far = s.Measure("two words", RECT{kMax - 5, kMax - 5, kMax, kMax});
+  EXPECT_EQ(far.right, kMax);
+  EXPECT_EQ(far.bottom, kMax);
+  // Text that starts at the far left of the range never reaches the canvas;
+  // text reaching in from just left of it does.
+  s.Draw("two words", RECT{kMin, 0, kMax, 64});
+  s.Draw("two words", RECT{kMax - 3, 0, kMax, 64}, DT_NOCLIP);
+  EXPECT_LT(s.Ink().right, s.Ink().left);
+  s.Draw("Wide", RECT{-10, 0, 128, 64});
+  EXPECT_EQ(s.Ink().left, 0);
 }
 
 TEST(DrawText, BadArgumentsFailWithoutDrawing) {
