@@ -1,13 +1,8 @@
 #include "platform/hid/Device.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <system_error>
 #include <vector>
 
 namespace hid {
@@ -82,29 +77,16 @@ void Device::MarkUnplugged() {
 }
 
 void Device::StartReading(DataSource source, std::function<void()> onGone) {
-  if (m_reader.joinable()) {
-    return;
-  }
-  m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (m_stopFd < 0) {
-    throw std::system_error(errno, std::generic_category(), "eventfd for a HID reading thread");
-  }
-  m_reader = std::thread(
-      [this, source = std::move(source), onGone = std::move(onGone)] { ReadLoop(source, onGone); });
+  m_reader.Start([this, source = std::move(source),
+                  onGone = std::move(onGone)](int stopFd) { ReadLoop(source, onGone, stopFd); },
+                 "a HID reading thread");
 }
 
 void Device::StopReading() {
-  if (!m_reader.joinable()) {
-    return;
-  }
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t ignored = write(m_stopFd, &one, sizeof one);
-  m_reader.join();
-  close(m_stopFd);
-  m_stopFd = -1;
+  m_reader.Stop();
 }
 
-void Device::ReadLoop(const DataSource& source, const std::function<void()>& onGone) {
+void Device::ReadLoop(const DataSource& source, const std::function<void()>& onGone, int stopFd) {
   // The handler reads the report id and two data bytes whatever the count,
   // so the buffer never holds fewer than 8 bytes.
   const std::size_t length = m_info.inputReportByteLength;
@@ -118,14 +100,14 @@ void Device::ReadLoop(const DataSource& source, const std::function<void()>& onG
   for (;;) {
     if (gone) {
       // Nothing more can arrive; wait only for the stop request.
-      pollfd stop{m_stopFd, POLLIN, 0};
+      pollfd stop{stopFd, POLLIN, 0};
       if (poll(&stop, 1, static_cast<int>(kDevThreadSleepTime.count())) > 0) {
         return;
       }
       continue;
     }
     std::fill(buffer.begin(), buffer.end(), 0);
-    const ReadResult result = handle->Read({buffer.data(), length}, m_stopFd, kDevThreadSleepTime);
+    const ReadResult result = handle->Read({buffer.data(), length}, stopFd, kDevThreadSleepTime);
     switch (result.status) {
       case ReadStatus::Stopped:
         return;

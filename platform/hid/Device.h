@@ -10,10 +10,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/Types.h"
 #include "platform/hid/Backend.h"
+#include "platform/hid/StoppableThread.h"
 
 namespace hid {
 
@@ -65,7 +65,7 @@ class Device {
   void StartReading(DataSource source, std::function<void()> onGone);
   // Tells the reading thread to stop and waits for it to end.
   void StopReading();
-  void ReadLoop(const DataSource& source, const std::function<void()>& onGone);
+  void ReadLoop(const DataSource& source, const std::function<void()>& onGone, int stopFd);
 
   Backend& m_backend;
   const std::string m_path;
@@ -76,8 +76,7 @@ class Device {
   mutable std::mutex m_handleMutex;
   std::shared_ptr<DeviceHandle> m_handle;
 
-  std::thread m_reader;
-  int m_stopFd = -1;
+  StoppableThread m_reader;
 };
 
 }  // namespace hid

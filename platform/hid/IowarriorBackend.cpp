@@ -2,12 +2,9 @@
 
 #include <libudev.h>
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <system_error>
 
 namespace hid {
 namespace {
@@ -61,7 +58,8 @@ IowarriorBackend::IowarriorBackend(std::unique_ptr<IowarriorNodes> nodes)
     : m_nodes(std::move(nodes)) {}
 
 IowarriorBackend::~IowarriorBackend() {
-  StopWatching();
+  // This class's own stop: a derived one is gone already.
+  IowarriorBackend::StopWatching();
 }
 
 std::vector<std::string> IowarriorBackend::PresentPaths() {
@@ -133,32 +131,22 @@ bool IowarriorBackend::HasBusyNodes() const {
 void IowarriorBackend::StartWatching(ChangeCallback onChange) {
   StopWatching();
   m_onChange = std::move(onChange);
-  m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (m_stopFd < 0) {
-    throw std::system_error(errno, std::generic_category(), "eventfd for IO-Warrior hot-plug");
-  }
-  m_watcher = std::thread([this] { WatchLoop(); });
+  m_watcher.Start([this](int stopFd) { WatchLoop(stopFd); }, "IO-Warrior hot-plug");
 }
 
 void IowarriorBackend::StopWatching() {
-  if (m_watcher.joinable()) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t ignored = write(m_stopFd, &one, sizeof one);
-    m_watcher.join();
-    close(m_stopFd);
-    m_stopFd = -1;
-  }
+  m_watcher.Stop();
   m_onChange = nullptr;
   // Handles kept for a controller that is going away would hold the nodes.
   std::lock_guard lock(m_mutex);
   m_freed.clear();
 }
 
-void IowarriorBackend::WatchLoop() {
+void IowarriorBackend::WatchLoop(int stopFd) {
   UdevMonitor monitor;
   std::vector<std::string> listed = m_nodes->List();
   for (;;) {
-    pollfd fds[2] = {{m_stopFd, POLLIN, 0}, {monitor.Fd(), POLLIN, 0}};
+    pollfd fds[2] = {{stopFd, POLLIN, 0}, {monitor.Fd(), POLLIN, 0}};
     const nfds_t count = monitor.Fd() >= 0 ? 2 : 1;
     int timeout = -1;
     if (HasBusyNodes()) {

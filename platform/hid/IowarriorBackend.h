@@ -13,10 +13,10 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 
 #include "platform/hid/Backend.h"
 #include "platform/hid/IowarriorNodes.h"
+#include "platform/hid/StoppableThread.h"
 
 namespace hid {
 
@@ -42,7 +42,7 @@ class IowarriorBackend : public Backend {
   bool HasBusyNodes() const;
 
  private:
-  void WatchLoop();
+  void WatchLoop(int stopFd);
 
   std::unique_ptr<IowarriorNodes> m_nodes;
   mutable std::mutex m_mutex;
@@ -50,8 +50,7 @@ class IowarriorBackend : public Backend {
   std::map<std::string, IowarriorNodes::Opened> m_freed;
 
   ChangeCallback m_onChange;
-  std::thread m_watcher;
-  int m_stopFd = -1;
+  StoppableThread m_watcher;
 };
 
 }  // namespace hid

@@ -1,14 +1,11 @@
 #include "platform/hid/VirtualModuleBackend.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <system_error>
 
 #include "platform/hid/VirtualModuleHandle.h"
 #include "platform/hid/VirtualModuleProtocol.h"
@@ -22,7 +19,8 @@ VirtualModuleBackend::VirtualModuleBackend()
     : VirtualModuleBackend(virtual_module::VirtualModuleSocketPath()) {}
 
 VirtualModuleBackend::~VirtualModuleBackend() {
-  StopWatching();
+  // This class's own stop: a derived one is gone already.
+  VirtualModuleBackend::StopWatching();
 }
 
 bool VirtualModuleBackend::SocketPresent() const {
@@ -52,25 +50,15 @@ void VirtualModuleBackend::StartWatching(ChangeCallback onChange) {
     return;
   }
   m_onChange = std::move(onChange);
-  m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (m_stopFd < 0) {
-    throw std::system_error(errno, std::generic_category(), "eventfd for the virtual module");
-  }
-  m_watcher = std::thread([this] { WatchLoop(); });
+  m_watcher.Start([this](int stopFd) { WatchLoop(stopFd); }, "the virtual module's watcher");
 }
 
 void VirtualModuleBackend::StopWatching() {
-  if (m_watcher.joinable()) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t ignored = write(m_stopFd, &one, sizeof one);
-    m_watcher.join();
-    close(m_stopFd);
-    m_stopFd = -1;
-  }
+  m_watcher.Stop();
   m_onChange = nullptr;
 }
 
-void VirtualModuleBackend::WatchLoop() {
+void VirtualModuleBackend::WatchLoop(int stopFd) {
   const int notify = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   const std::string name = m_socket.filename().string();
   int watch = -1;
@@ -81,7 +69,7 @@ void VirtualModuleBackend::WatchLoop() {
       watch = inotify_add_watch(notify, m_socket.parent_path().c_str(),
                                 IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM);
     }
-    pollfd fds[2] = {{m_stopFd, POLLIN, 0}, {notify, POLLIN, 0}};
+    pollfd fds[2] = {{stopFd, POLLIN, 0}, {notify, POLLIN, 0}};
     const nfds_t count = watch >= 0 ? 2 : 1;
     const int timeout = watch >= 0 ? -1 : static_cast<int>(kPollPeriod.count());
     const int ready = poll(fds, count, timeout);

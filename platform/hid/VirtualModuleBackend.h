@@ -5,9 +5,9 @@
 // turns that into change reports.
 
 #include <filesystem>
-#include <thread>
 
 #include "platform/hid/Backend.h"
+#include "platform/hid/StoppableThread.h"
 
 namespace hid {
 
@@ -28,13 +28,12 @@ class VirtualModuleBackend : public Backend {
   void StopWatching() override;
 
  private:
-  void WatchLoop();
+  void WatchLoop(int stopFd);
   bool SocketPresent() const;
 
   const std::filesystem::path m_socket;
   ChangeCallback m_onChange;
-  std::thread m_watcher;
-  int m_stopFd = -1;
+  StoppableThread m_watcher;
 };
 
 }  // namespace hid
