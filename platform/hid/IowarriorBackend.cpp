@@ -2,9 +2,13 @@
 
 #include <libudev.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <system_error>
 
 namespace hid {
 namespace {
@@ -55,11 +59,16 @@ class UdevMonitor {
 }  // namespace
 
 IowarriorBackend::IowarriorBackend(std::unique_ptr<IowarriorNodes> nodes)
-    : m_nodes(std::move(nodes)) {}
+    : m_nodes(std::move(nodes)), m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  if (m_wakeFd < 0) {
+    throw std::system_error(errno, std::generic_category(), "eventfd for IO-Warrior busy nodes");
+  }
+}
 
 IowarriorBackend::~IowarriorBackend() {
   // This class's own stop: a derived one is gone already.
   IowarriorBackend::StopWatching();
+  close(m_wakeFd);
 }
 
 std::vector<std::string> IowarriorBackend::PresentPaths() {
@@ -89,7 +98,11 @@ OpenResult IowarriorBackend::Open(const std::string& path) {
   }
   std::lock_guard lock(m_mutex);
   if (opened.error == EBUSY) {
-    m_busy.insert(path);
+    if (m_busy.insert(path).second) {
+      // The watcher may be waiting without a period: it must start retrying.
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const ssize_t ignored = write(m_wakeFd, &one, sizeof one);
+    }
     return {OpenStatus::Busy, {}, nullptr};
   }
   m_busy.erase(path);
@@ -143,36 +156,48 @@ void IowarriorBackend::StopWatching() {
 }
 
 void IowarriorBackend::WatchLoop(int stopFd) {
+  using Clock = std::chrono::steady_clock;
   UdevMonitor monitor;
   std::vector<std::string> listed = m_nodes->List();
+  Clock::time_point nextRetry = Clock::now() + kBusyRetryPeriod;
   for (;;) {
-    pollfd fds[2] = {{stopFd, POLLIN, 0}, {monitor.Fd(), POLLIN, 0}};
-    const nfds_t count = monitor.Fd() >= 0 ? 2 : 1;
+    // Without a monitor its entry has a negative descriptor, which poll skips.
+    pollfd fds[3] = {{stopFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}, {monitor.Fd(), POLLIN, 0}};
     int timeout = -1;
-    if (HasBusyNodes()) {
-      timeout = static_cast<int>(kBusyRetryPeriod.count());
-    } else if (monitor.Fd() < 0) {
+    if (monitor.Fd() < 0) {
       timeout = static_cast<int>(kRescanPeriod.count());
     }
-    const int ready = poll(fds, count, timeout);
+    if (HasBusyNodes()) {
+      // Busy nodes are retried on their own period, whatever else wakes us.
+      const auto untilRetry =
+          std::chrono::ceil<std::chrono::milliseconds>(nextRetry - Clock::now()).count();
+      timeout = static_cast<int>(std::clamp<long long>(untilRetry, 0, kBusyRetryPeriod.count()));
+    }
+    const int ready = poll(fds, 3, timeout);
     if (ready < 0 && errno != EINTR) {
       return;
     }
     if ((fds[0].revents & POLLIN) != 0) {
       return;
     }
+    if ((fds[1].revents & POLLIN) != 0) {
+      // A node became busy: the next wait has the retry period.
+      std::uint64_t count = 0;
+      [[maybe_unused]] const ssize_t ignored = read(m_wakeFd, &count, sizeof count);
+    }
     bool changed = false;
-    if (count == 2 && (fds[1].revents & POLLIN) != 0) {
+    if ((fds[2].revents & POLLIN) != 0) {
       monitor.Drain();
       changed = true;
     }
-    if (ready == 0) {
-      if (monitor.Fd() < 0) {
-        std::vector<std::string> now = m_nodes->List();
-        changed = changed || now != listed;
-        listed = std::move(now);
-      }
+    if (ready == 0 && monitor.Fd() < 0) {
+      std::vector<std::string> now = m_nodes->List();
+      changed = changed || now != listed;
+      listed = std::move(now);
+    }
+    if (Clock::now() >= nextRetry) {
       changed = RetryBusyNodes() || changed;
+      nextRetry = Clock::now() + kBusyRetryPeriod;
     }
     if (changed) {
       m_onChange(false);

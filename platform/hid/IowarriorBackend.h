@@ -49,6 +49,9 @@ class IowarriorBackend : public Backend {
   std::set<std::string> m_busy;
   std::map<std::string, IowarriorNodes::Opened> m_freed;
 
+  // Written when a node turns busy, so that the watcher starts its retries.
+  int m_wakeFd = -1;
+
   ChangeCallback m_onChange;
   StoppableThread m_watcher;
 };

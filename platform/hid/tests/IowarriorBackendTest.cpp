@@ -9,10 +9,12 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/hid/Controller.h"
 #include "platform/hid/IowarriorBackend.h"
 #include "platform/hid/IowarriorInfo.h"
+#include "platform/hid/tests/MessagePump.h"
 
 namespace {
 
@@ -151,6 +153,46 @@ TEST(IowarriorBackendTest, WatcherReportsABusyNodeOnceItOpens) {
   EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return reports > 0; }));
   lock.unlock();
   backend.StopWatching();
+}
+
+// A program taking the display over from another one: the node is held
+// elsewhere when the controller starts, and once it is free the owner's
+// change handler runs on the creating thread and can claim it.
+TEST(IowarriorBackendTest, NodeFreedByAnotherProgramIsClaimedOnTheCreatingThread) {
+  auto nodes = std::make_unique<FakeNodes>();
+  FakeNodes& fake = *nodes;
+  fake.nodes["/dev/usb/iowarrior0"].error = EBUSY;
+  auto backend = std::make_shared<hid::IowarriorBackend>(std::move(nodes));
+  hid::Controller controller({{backend}, hid::Notifications::ThreadMessages});
+  const std::thread::id creator = std::this_thread::get_id();
+  hid::Device* slot = nullptr;
+  int calls = 0;
+  bool otherThread = false;
+  controller.SetOnDeviceChange([&](hid::Controller& sender) {
+    ++calls;
+    otherThread = otherThread || std::this_thread::get_id() != creator;
+    if (slot == nullptr) {
+      sender.CheckOutByMatch(slot, [](const hid::Device&) { return true; });
+    }
+  });
+  EXPECT_EQ(calls, 0) << "a busy node is not in the list";
+  ASSERT_TRUE(hid_test::PumpUntil([&] { return calls == 1; })) << "the first notification";
+  EXPECT_EQ(slot, nullptr);
+  EXPECT_TRUE(backend->HasBusyNodes());
+
+  {
+    std::lock_guard lock(fake.mutex);
+    fake.nodes["/dev/usb/iowarrior0"].error = 0;
+  }
+  ASSERT_TRUE(hid_test::PumpUntil([&] { return slot != nullptr; }));
+  EXPECT_FALSE(otherThread);
+  EXPECT_EQ(slot->Path(), "/dev/usb/iowarrior0");
+  EXPECT_FALSE(backend->HasBusyNodes());
+  DWORD written = 0;
+  const BYTE report[8] = {0x0C, 0x01};
+  EXPECT_TRUE(slot->WriteFile(report, 8, &written));
+  EXPECT_EQ(written, 8u);
+  controller.CheckIn(slot);
 }
 
 TEST(IowarriorBackendTest, ControllerSeesNodesComeGoAndComeBackUnderTheSameName) {
