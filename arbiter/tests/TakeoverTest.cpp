@@ -22,6 +22,7 @@
 #include "platform/file/SharedFile.h"
 #include "platform/user/Messages.h"
 #include "platform/user/User.h"
+#include "testing/RegisteredModule.h"
 #include "testing/TestEnv.h"
 
 namespace {
@@ -61,8 +62,7 @@ void CloseWindowOf(const std::string& windowClass, const std::string& caption) {
 class TakeoverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto run = testhelp::RunProgram({REGSVR_PROGRAM, "-s", VARNEXX_MODULE});
-    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
     UseTimeDivisor(10);
   }
 

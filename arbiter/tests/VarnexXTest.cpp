@@ -22,11 +22,11 @@
 #include "platform/com/tests/RunProgram.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ResourceTable.h"
-#include "platform/registry/Registry.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/DialogBox.h"
 #include "platform/user/Messages.h"
 #include "platform/user/User.h"
+#include "testing/RegisteredModule.h"
 
 namespace {
 
@@ -34,19 +34,7 @@ using namespace arbiter;
 using namespace std::string_literals;
 using com::Variant;
 
-std::string ReadValue(const std::string& key, const char* name = nullptr) {
-  HKEY handle = nullptr;
-  if (registry::RegOpenKeyExA(registry::HKEY_CLASSES_ROOT, key.c_str(), 0, registry::KEY_READ,
-                              &handle) != ERROR_SUCCESS) {
-    return "<no key>";
-  }
-  char data[1024] = {};
-  DWORD size = sizeof data - 1;
-  const LONG rc = registry::RegQueryValueExA(handle, name, nullptr, nullptr,
-                                             reinterpret_cast<BYTE*>(data), &size);
-  registry::RegCloseKey(handle);
-  return rc == ERROR_SUCCESS ? std::string(data) : "<no value>";
-}
+using testing_env::ClassesRootValue;
 
 std::string Slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -63,9 +51,8 @@ const std::string kPageKey = "CLSID\\" + com::FormatGuid(kClsidVarnexXPropPage);
 class VarnexXTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto run = testhelp::RunProgram({REGSVR_PROGRAM, "-s", VARNEXX_MODULE});
-    ASSERT_EQ(run.status, 0) << run.output;
-    m_modulePath = std::filesystem::canonical(VARNEXX_MODULE).string();
+    m_modulePath = testing_env::RegisterModule(VARNEXX_MODULE);
+    ASSERT_FALSE(m_modulePath.empty());
     // The pauses of Lock shrink a hundredfold for these tests.
     setenv(kTestTimeDivisorVariable, "100", 1);
     ASSERT_EQ(com::CoInitialize(nullptr), com::S_OK);
@@ -102,25 +89,25 @@ class VarnexXTest : public ::testing::Test {
 };
 
 TEST_F(VarnexXTest, RegistrationWritesExactlyTheControlAndPageKeys) {
-  EXPECT_EQ(ReadValue(kControlKey), "VarnexX Control");
-  EXPECT_EQ(ReadValue(kControlKey + "\\InprocServer32"), m_modulePath);
-  EXPECT_EQ(ReadValue(kControlKey + "\\InprocServer32", "ThreadingModel"), "Apartment");
-  EXPECT_EQ(ReadValue(kControlKey + "\\ProgID"), "VARNEXX.VarnexXCtrl.1");
-  EXPECT_EQ(ReadValue("VARNEXX.VarnexXCtrl.1"), "VarnexX Control");
-  EXPECT_EQ(ReadValue("VARNEXX.VarnexXCtrl.1\\Clsid"), com::FormatGuid(kClsidVarnexX));
-  EXPECT_EQ(ReadValue(kControlKey + "\\Control"), "");
-  EXPECT_EQ(ReadValue(kControlKey + "\\Insertable"), "");
-  EXPECT_EQ(ReadValue(kControlKey + "\\ToolboxBitmap32"), m_modulePath + ", 1");
-  EXPECT_EQ(ReadValue(kControlKey + "\\MiscStatus"), "0");
-  EXPECT_EQ(ReadValue(kControlKey + "\\MiscStatus\\1"), "198033");
-  EXPECT_EQ(ReadValue(kControlKey + "\\TypeLib"), "{412608CE-8289-4388-84C9-CCB55D0EFFAA}");
-  EXPECT_EQ(ReadValue(kControlKey + "\\Version"), "1.0");
+  EXPECT_EQ(ClassesRootValue(kControlKey), "VarnexX Control");
+  EXPECT_EQ(ClassesRootValue(kControlKey + "\\InprocServer32"), m_modulePath);
+  EXPECT_EQ(ClassesRootValue(kControlKey + "\\InprocServer32", "ThreadingModel"), "Apartment");
+  EXPECT_EQ(ClassesRootValue(kControlKey + "\\ProgID"), "VARNEXX.VarnexXCtrl.1");
+  EXPECT_EQ(ClassesRootValue("VARNEXX.VarnexXCtrl.1"), "VarnexX Control");
+  EXPECT_EQ(ClassesRootValue("VARNEXX.VarnexXCtrl.1\\Clsid"), com::FormatGuid(kClsidVarnexX));
+  EXPECT_EQ(ClassesRootValue(kControlKey + "\\Control"), "");
+  EXPECT_EQ(ClassesRootValue(kControlKey + "\\Insertable"), "");
+  EXPECT_EQ(ClassesRootValue(kControlKey + "\\ToolboxBitmap32"), m_modulePath + ", 1");
+  EXPECT_EQ(ClassesRootValue(kControlKey + "\\MiscStatus"), "0");
+  EXPECT_EQ(ClassesRootValue(kControlKey + "\\MiscStatus\\1"), "198033");
+  EXPECT_EQ(ClassesRootValue(kControlKey + "\\TypeLib"), "{412608CE-8289-4388-84C9-CCB55D0EFFAA}");
+  EXPECT_EQ(ClassesRootValue(kControlKey + "\\Version"), "1.0");
 
-  EXPECT_EQ(ReadValue(kPageKey), "VarnexX Property Page");
-  EXPECT_EQ(ReadValue(kPageKey + "\\InprocServer32"), m_modulePath);
-  EXPECT_EQ(ReadValue(kPageKey + "\\ProgID"), "<no key>");
-  EXPECT_EQ(ReadValue(kPageKey + "\\TypeLib"), "<no key>");
-  EXPECT_EQ(ReadValue("VARNEXX.VarnexXPropPage.1"), "<no key>");
+  EXPECT_EQ(ClassesRootValue(kPageKey), "VarnexX Property Page");
+  EXPECT_EQ(ClassesRootValue(kPageKey + "\\InprocServer32"), m_modulePath);
+  EXPECT_EQ(ClassesRootValue(kPageKey + "\\ProgID"), "<no key>");
+  EXPECT_EQ(ClassesRootValue(kPageKey + "\\TypeLib"), "<no key>");
+  EXPECT_EQ(ClassesRootValue("VARNEXX.VarnexXPropPage.1"), "<no key>");
 
   com::CLSID byProgId{};
   EXPECT_EQ(com::CLSIDFromProgID("VARNEXX.VarnexXCtrl.1", &byProgId), com::S_OK);
@@ -128,10 +115,10 @@ TEST_F(VarnexXTest, RegistrationWritesExactlyTheControlAndPageKeys) {
 
   const auto run = testhelp::RunProgram({REGSVR_PROGRAM, "-u", "-s", VARNEXX_MODULE});
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(ReadValue(kControlKey), "<no key>");
-  EXPECT_EQ(ReadValue(kPageKey), "<no key>");
-  EXPECT_EQ(ReadValue("VARNEXX.VarnexXCtrl.1"), "<no key>");
-  EXPECT_EQ(ReadValue("TypeLib\\{412608CE-8289-4388-84C9-CCB55D0EFFAA}\\1.0"), "<no key>");
+  EXPECT_EQ(ClassesRootValue(kControlKey), "<no key>");
+  EXPECT_EQ(ClassesRootValue(kPageKey), "<no key>");
+  EXPECT_EQ(ClassesRootValue("VARNEXX.VarnexXCtrl.1"), "<no key>");
+  EXPECT_EQ(ClassesRootValue("TypeLib\\{412608CE-8289-4388-84C9-CCB55D0EFFAA}\\1.0"), "<no key>");
 }
 
 // A registry that cannot take the type library: the module says so with
@@ -150,7 +137,7 @@ TEST_F(VarnexXTest, RegistrationWithoutTypeLibraryRegistersNoClass) {
   ASSERT_NE(reg, nullptr);
   EXPECT_EQ(static_cast<std::uint32_t>(reg()), 0x80040200u);
   dlclose(module);
-  EXPECT_EQ(ReadValue(kControlKey), "<no key>");
+  EXPECT_EQ(ClassesRootValue(kControlKey), "<no key>");
   std::filesystem::remove(data / "varnex");
 }
 

@@ -6,45 +6,30 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "platform/com/Com.h"
 #include "platform/com/tests/RunProgram.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ResourceTable.h"
 #include "platform/gdi/StdFont.h"
-#include "platform/registry/Registry.h"
 #include "platform/shell/Shell.h"
 #include "server/OrvaneXIds.h"
 #include "server/tests/OrvaneXSupport.h"
+#include "testing/RegisteredModule.h"
 
 namespace {
 
 using namespace orvane;
 using com::Variant;
 
-std::string ReadValue(const std::string& key, const char* name = nullptr) {
-  HKEY handle = nullptr;
-  if (registry::RegOpenKeyExA(registry::HKEY_CLASSES_ROOT, key.c_str(), 0, registry::KEY_READ,
-                              &handle) != ERROR_SUCCESS) {
-    return "<no key>";
-  }
-  char data[1024] = {};
-  DWORD size = sizeof data - 1;
-  const LONG rc = registry::RegQueryValueExA(handle, name, nullptr, nullptr,
-                                             reinterpret_cast<BYTE*>(data), &size);
-  registry::RegCloseKey(handle);
-  return rc == ERROR_SUCCESS ? std::string(data) : "<no value>";
-}
+using testing_env::ClassesRootValue;
 
 const std::string kClassKey = "CLSID\\" + com::FormatGuid(kClsidOrvaneX);
 
 class OrvaneModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto run = testhelp::RunProgram({REGSVR_PROGRAM, "-s", ORVANE_MODULE});
-    ASSERT_EQ(run.status, 0) << run.output;
-    m_modulePath = std::filesystem::canonical(ORVANE_MODULE).string();
+    m_modulePath = testing_env::RegisterModule(ORVANE_MODULE);
+    ASSERT_FALSE(m_modulePath.empty());
     ASSERT_EQ(com::CoInitialize(nullptr), com::S_OK);
   }
   void TearDown() override {
@@ -89,7 +74,7 @@ TEST_F(OrvaneModuleTest, RegistrationWritesTheClassKeysAndUnregistrationRemovesT
       {"Interface\\{6CBA9386-6F67-42DD-8FE7-30CB66A1AF0A}", nullptr, "IOrvaneXEvents"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ReadValue(c.key, c.name), c.value) << c.key << " " << (c.name ? c.name : "");
+    EXPECT_EQ(ClassesRootValue(c.key, c.name), c.value) << c.key << " " << (c.name ? c.name : "");
   }
   com::CLSID byProgId{};
   EXPECT_EQ(com::CLSIDFromProgID("Orvane.OrvaneX", &byProgId), com::S_OK);
@@ -97,7 +82,7 @@ TEST_F(OrvaneModuleTest, RegistrationWritesTheClassKeysAndUnregistrationRemovesT
 
   const auto run = testhelp::RunProgram({REGSVR_PROGRAM, "-u", "-s", ORVANE_MODULE});
   ASSERT_EQ(run.status, 0) << run.output;
-  for (const Case& c : cases) EXPECT_EQ(ReadValue(c.key), "<no key>") << c.key;
+  for (const Case& c : cases) EXPECT_EQ(ClassesRootValue(c.key), "<no key>") << c.key;
   com::Ptr<com::IDispatch> control;
   EXPECT_EQ(com::CoCreateInstance(kClsidOrvaneX, nullptr, com::CLSCTX_INPROC_SERVER,
                                   com::IID_IDispatch, control.PutVoid()),

@@ -9,7 +9,6 @@
 
 #include "platform/com/Com.h"
 #include "platform/com/OleWindow.h"
-#include "platform/com/tests/RunProgram.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/StdFont.h"
@@ -18,6 +17,7 @@
 #include "server/OrvaneXIds.h"
 #include "server/tests/LcdProcess.h"
 #include "server/tests/OrvaneXSupport.h"
+#include "testing/RegisteredModule.h"
 
 namespace {
 
@@ -73,8 +73,7 @@ class OrvaneXTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_lcd.Running());
-    const auto run = testhelp::RunProgram({REGSVR_PROGRAM, "-s", ORVANE_MODULE});
-    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
     ASSERT_EQ(com::CoInitialize(nullptr), com::S_OK);
   }
   void TearDown() override {

@@ -11,6 +11,7 @@
 #include "platform/com/tests/RunProgram.h"
 #include "platform/com/tests/TallySink.h"
 #include "platform/registry/Registry.h"
+#include "testing/RegisteredModule.h"
 
 namespace com {
 namespace {
@@ -24,19 +25,7 @@ bool IsLoaded(const char* path) {
   return true;
 }
 
-std::string ReadValue(const std::string& key, const char* name = nullptr) {
-  HKEY handle = nullptr;
-  if (registry::RegOpenKeyExA(registry::HKEY_CLASSES_ROOT, key.c_str(), 0, registry::KEY_READ,
-                              &handle) != ERROR_SUCCESS) {
-    return "<no key>";
-  }
-  char data[1024] = {};
-  DWORD size = sizeof data - 1;
-  const LONG rc = registry::RegQueryValueExA(handle, name, nullptr, nullptr,
-                                             reinterpret_cast<BYTE*>(data), &size);
-  registry::RegCloseKey(handle);
-  return rc == ERROR_SUCCESS ? std::string(data) : "<no value>";
-}
+using testing_env::ClassesRootValue;
 
 void WriteValue(const std::string& key, const std::string& value) {
   HKEY handle = nullptr;
@@ -55,9 +44,8 @@ const std::string kClassKey = "CLSID\\" + FormatGuid(tally::kClsidTally);
 class RuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto run = RunProgram({REGSVR_PROGRAM, "-s", TALLY_MODULE});
-    ASSERT_EQ(run.status, 0) << run.output;
-    m_modulePath = std::filesystem::canonical(TALLY_MODULE).string();
+    m_modulePath = testing_env::RegisterModule(TALLY_MODULE);
+    ASSERT_FALSE(m_modulePath.empty());
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
   }
   void TearDown() override {
@@ -69,26 +57,27 @@ class RuntimeTest : public ::testing::Test {
 };
 
 TEST_F(RuntimeTest, RegistrationWritesTheClassAndLibraryKeys) {
-  EXPECT_EQ(ReadValue(kClassKey), "Tally test class");
-  EXPECT_EQ(ReadValue(kClassKey + "\\InprocServer32"), m_modulePath);
-  EXPECT_EQ(ReadValue(kClassKey + "\\InprocServer32", "ThreadingModel"), "Apartment");
-  EXPECT_EQ(ReadValue(kClassKey + "\\ProgID"), tally::kProgId);
-  EXPECT_EQ(ReadValue(kClassKey + "\\TypeLib"), FormatGuid(tally::kLibid));
-  EXPECT_EQ(ReadValue(kClassKey + "\\Version"), "1.0");
-  EXPECT_EQ(ReadValue(kClassKey + "\\Control"), "");
-  EXPECT_EQ(ReadValue(kClassKey + "\\ToolboxBitmap32"), m_modulePath + ",1");
-  EXPECT_EQ(ReadValue(std::string(tally::kProgId) + "\\Clsid"), FormatGuid(tally::kClsidTally));
+  EXPECT_EQ(ClassesRootValue(kClassKey), "Tally test class");
+  EXPECT_EQ(ClassesRootValue(kClassKey + "\\InprocServer32"), m_modulePath);
+  EXPECT_EQ(ClassesRootValue(kClassKey + "\\InprocServer32", "ThreadingModel"), "Apartment");
+  EXPECT_EQ(ClassesRootValue(kClassKey + "\\ProgID"), tally::kProgId);
+  EXPECT_EQ(ClassesRootValue(kClassKey + "\\TypeLib"), FormatGuid(tally::kLibid));
+  EXPECT_EQ(ClassesRootValue(kClassKey + "\\Version"), "1.0");
+  EXPECT_EQ(ClassesRootValue(kClassKey + "\\Control"), "");
+  EXPECT_EQ(ClassesRootValue(kClassKey + "\\ToolboxBitmap32"), m_modulePath + ",1");
+  EXPECT_EQ(ClassesRootValue(std::string(tally::kProgId) + "\\Clsid"),
+            FormatGuid(tally::kClsidTally));
   const std::string pageKey = "CLSID\\" + FormatGuid(tally::kClsidTallyPage);
-  EXPECT_EQ(ReadValue(pageKey), "Tally property page");
-  EXPECT_EQ(ReadValue(pageKey + "\\TypeLib"), "<no key>");
+  EXPECT_EQ(ClassesRootValue(pageKey), "Tally property page");
+  EXPECT_EQ(ClassesRootValue(pageKey + "\\TypeLib"), "<no key>");
 
   const std::string libKey = "TypeLib\\" + FormatGuid(tally::kLibid) + "\\1.0";
-  EXPECT_EQ(ReadValue(libKey), "Tally test library");
-  EXPECT_EQ(ReadValue(libKey + "\\0\\linux"), m_modulePath);
+  EXPECT_EQ(ClassesRootValue(libKey), "Tally test library");
+  EXPECT_EQ(ClassesRootValue(libKey + "\\0\\linux"), m_modulePath);
   const std::string interfaceKey = "Interface\\" + FormatGuid(tally::kIidTallyEvents);
-  EXPECT_EQ(ReadValue(interfaceKey), "ITallyEvents");
-  EXPECT_EQ(ReadValue(interfaceKey + "\\TypeLib"), FormatGuid(tally::kLibid));
-  EXPECT_EQ(ReadValue(interfaceKey + "\\TypeLib", "Version"), "1.0");
+  EXPECT_EQ(ClassesRootValue(interfaceKey), "ITallyEvents");
+  EXPECT_EQ(ClassesRootValue(interfaceKey + "\\TypeLib"), FormatGuid(tally::kLibid));
+  EXPECT_EQ(ClassesRootValue(interfaceKey + "\\TypeLib", "Version"), "1.0");
 }
 
 TEST_F(RuntimeTest, CreatesCallsRaisesAndUnloadsOnceTheLastObjectIsGone) {
@@ -271,11 +260,11 @@ TEST_F(RuntimeTest, UnregisteringRemovesEveryKey) {
   const auto run = RunProgram({REGSVR_PROGRAM, "-u", TALLY_MODULE});
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("DllUnregisterServer"), std::string::npos);
-  EXPECT_EQ(ReadValue(kClassKey), "<no key>");
-  EXPECT_EQ(ReadValue("CLSID\\" + FormatGuid(tally::kClsidTallyPage)), "<no key>");
-  EXPECT_EQ(ReadValue(tally::kProgId), "<no key>");
-  EXPECT_EQ(ReadValue("TypeLib\\" + FormatGuid(tally::kLibid) + "\\1.0"), "<no key>");
-  EXPECT_EQ(ReadValue("Interface\\" + FormatGuid(tally::kIidTally)), "<no key>");
+  EXPECT_EQ(ClassesRootValue(kClassKey), "<no key>");
+  EXPECT_EQ(ClassesRootValue("CLSID\\" + FormatGuid(tally::kClsidTallyPage)), "<no key>");
+  EXPECT_EQ(ClassesRootValue(tally::kProgId), "<no key>");
+  EXPECT_EQ(ClassesRootValue("TypeLib\\" + FormatGuid(tally::kLibid) + "\\1.0"), "<no key>");
+  EXPECT_EQ(ClassesRootValue("Interface\\" + FormatGuid(tally::kIidTally)), "<no key>");
 
   Ptr<IUnknown> object;
   EXPECT_EQ(CoCreateInstance(tally::kClsidTally, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
