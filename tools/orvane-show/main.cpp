@@ -1,8 +1,11 @@
 // orvane-show: puts a picture file on the display module through the
 // registered display server, as the suite's clients do (a picture object
-// handed to SetBitmap), and keeps it there until interrupted or until the
-// given seconds have passed. Releasing the server at the end clears the
-// display and switches it off.
+// handed to SetBitmap), and keeps it there until interrupted, until the
+// given seconds have passed, or until another program takes the display.
+// It is a well-behaved client of the display lock: it takes the display
+// through the arbitration control before sending anything and gives it back
+// at its end. Releasing the server at the end clears the display and
+// switches it off.
 
 #include <atomic>
 #include <chrono>
@@ -16,18 +19,29 @@
 #include "platform/com/Com.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Picture.h"
+#include "platform/shell/Shell.h"
 #include "platform/user/User.h"
+#include "tools/display-client/ArbiterControl.h"
+#include "tools/display-client/ClientWindow.h"
 #include "tools/orvane-show/PictureFile.h"
 
 namespace {
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitRefused = 3;
 
 // The server's program identifier and the dispatch ids clients call it by.
 constexpr char kServerProgId[] = "Orvane.OrvaneX";
 constexpr com::DISPID kDispidSetBitmap = 18;
 constexpr com::DISPID kDispidSwitchOff = 22;
+
+// The identity this tool takes the display with: a hidden dialog window of
+// its own, as the suite's dialog programs have. A later owner's Lock finds
+// that window and asks it to close.
+constexpr char kWindowClass[] = "#32770";
+constexpr char kWindowCaption[] = "orvane-show";
+constexpr char kExeName[] = "orvane-show";
 
 std::atomic<bool> g_interrupted{false};
 
@@ -44,14 +58,25 @@ void PrintUsage(std::FILE* out) {
       "mounted. Black pixels are lit; every other colour stays dark. A picture\n"
       "that is not 128 x 64 is sent as it is: the server shows its top-left\n"
       "part, or stretches a 1 x 1 picture over the whole display.\n"
-      "The picture stays until the program is interrupted (Ctrl+C, SIGTERM)\n"
-      "or N seconds have passed; then the display is cleared and switched off.\n"
+      "\n"
+      "Before sending anything it takes the display through the registered\n"
+      "arbitration control VarnexX (Lock) with the identity of a hidden window\n"
+      "of its own: window class \"#32770\", caption \"orvane-show\", program\n"
+      "\"orvane-show\". The program that holds the display is asked to close;\n"
+      "when the display stays held, nothing is sent and the exit status is 3.\n"
+      "The picture stays until the program is interrupted (Ctrl+C, SIGTERM),\n"
+      "N seconds have passed, or another program takes the display (it asks\n"
+      "the window above to close). Then the display is cleared and switched\n"
+      "off and given back (Unlock); unless another program took it, the\n"
+      "default application recorded with the control is started\n"
+      "(StartDefaultApp with this program's own path).\n"
       "\n"
       "  --seconds N   end after N seconds (0: as soon as the picture is sent)\n"
       "  --off         call the server's SwitchOff before sending the picture\n"
       "  --help        show this text\n"
       "\n"
-      "Exit status: 0 shown, 1 the picture or the server failed, 2 bad usage.\n",
+      "Exit status: 0 shown, 1 the picture, the controls or the server failed,\n"
+      "2 bad usage, 3 the display was refused.\n",
       out);
 }
 
@@ -61,13 +86,123 @@ int Fail(const std::string& message) {
 }
 
 // Handles the thread's messages (device changes reach the server through
-// them) until interrupted or the deadline passes.
-void Wait(std::optional<std::chrono::steady_clock::time_point> deadline) {
+// them, a later owner's close request reaches `window`) until interrupted,
+// asked to close, or the deadline passes.
+void Wait(const display_client::ClientWindow& window,
+          std::optional<std::chrono::steady_clock::time_point> deadline) {
   user::MSG msg{};
-  while (!g_interrupted && (!deadline || std::chrono::steady_clock::now() < *deadline)) {
+  while (!g_interrupted && !window.CloseRequested() &&
+         (!deadline || std::chrono::steady_clock::now() < *deadline)) {
     while (user::PeekMessageA(&msg, nullptr, 0, 0, user::PM_REMOVE)) user::DispatchMessageA(&msg);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+std::string OwnProgramPath() {
+  char path[MAX_PATH] = {};
+  const DWORD length = shell::GetModuleFileNameA(nullptr, path, sizeof path);
+  return length > 0 && length < sizeof path ? std::string(path) : std::string();
+}
+
+// Sends the picture to a freshly created server and keeps it shown; the
+// server is released (clearing the display) before this returns.
+int ShowThroughServer(const com::CLSID& clsid, gdi::BitmapResult picture, const char* file,
+                      bool off, std::optional<long> seconds,
+                      const display_client::ClientWindow& window) {
+  const int width = picture.bitmap->Width();
+  const int height = picture.bitmap->Height();
+  com::Ptr<com::IDispatch> server;
+  const HRESULT created = com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER,
+                                                com::IID_IDispatch, server.PutVoid());
+  if (com::FAILED(created)) {
+    const std::string why = com::GetLastErrorText();
+    return Fail("cannot create the display server: " + com::ResultText(created) +
+                (why.empty() ? "" : " (" + why + ")"));
+  }
+
+  // Switched off first when asked.
+  std::string error;
+  if (off) {
+    const HRESULT hr =
+        com::InvokeById(server.Get(), kDispidSwitchOff, com::DISPATCH_METHOD, {}, nullptr, &error);
+    if (com::FAILED(hr)) return Fail("SwitchOff failed: " + error);
+  }
+
+  // A picture object that owns the bitmap, handed to SetBitmap.
+  gdi::PICTDESC desc{};
+  desc.cbSizeofstruct = sizeof desc;
+  desc.picType = gdi::PICTYPE_BITMAP;
+  desc.bmp.hbitmap = gdi::CreateBitmapHandle(std::move(*picture.bitmap));
+  com::Ptr<com::IDispatch> object;
+  HRESULT hr = gdi::OleCreatePictureIndirect(&desc, gdi::IID_IPictureDisp, TRUE, object.PutVoid());
+  if (com::FAILED(hr)) {
+    gdi::DeleteObject(desc.bmp.hbitmap);
+    return Fail("cannot make a picture object: " + com::ResultText(hr));
+  }
+  hr = com::InvokeById(server.Get(), kDispidSetBitmap, com::DISPATCH_METHOD,
+                       {com::Variant(object.Get())}, nullptr, &error);
+  if (com::FAILED(hr)) {
+    return Fail("the display server refused the picture: " +
+                (error.empty() ? com::ResultText(hr) : error));
+  }
+
+  // Kept shown; letting the server go clears the display.
+  std::fprintf(stderr, "orvane-show: showing %s (%d x %d)%s\n", file, width, height,
+               seconds ? "" : "; Ctrl+C ends");
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (seconds) deadline = std::chrono::steady_clock::now() + std::chrono::seconds(*seconds);
+  Wait(window, deadline);
+  return 0;
+}
+
+// Takes the display, shows `picture` and gives the display back.
+int ShowAsClient(gdi::BitmapResult picture, const char* file, bool off,
+                 std::optional<long> seconds) {
+  // Step 2: the server's class, known before the display's holder is asked
+  // to give it up for nothing.
+  com::CLSID server{};
+  if (com::CLSIDFromProgID(kServerProgId, &server) != com::S_OK) {
+    return Fail(std::string("the display server ") + kServerProgId +
+                " is not registered (varnex-regsvr liborvane.so)");
+  }
+
+  // Step 3: the display, taken through the arbitration control.
+  display_client::ArbiterControl arbiter;
+  if (!arbiter.Ready()) return Fail(arbiter.LastError());
+  switch (arbiter.Lock(kWindowClass, kWindowCaption, kExeName)) {
+    case display_client::LockOutcome::kOwner:
+      break;
+    case display_client::LockOutcome::kRefused:
+      std::fprintf(stderr,
+                   "orvane-show: the display was refused: the program that holds it did not "
+                   "give it up (varnex-ctl status names it); nothing was sent\n");
+      return kExitRefused;
+    case display_client::LockOutcome::kFailed:
+      return Fail(arbiter.LastError());
+  }
+
+  // Step 4: the window the holder record names, made only now. Made before
+  // Lock it would be the newest window of this identity, and a second
+  // orvane-show's Lock would ask itself to close instead of the first.
+  display_client::ClientWindow window;
+  int status = window.Create(kWindowClass, kWindowCaption) ? 0 : Fail(window.LastError());
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  // Step 5: the picture, shown until the end; the server is gone afterwards.
+  if (status == 0) {
+    status = ShowThroughServer(server, std::move(picture), file, off, seconds, window);
+  }
+
+  // Step 6: the display given back. After a close request it has a new
+  // owner already, whom a started default application would only close again.
+  const bool takenOver = window.CloseRequested();
+  if (takenOver) std::fprintf(stderr, "orvane-show: another program took the display\n");
+  if (!arbiter.Unlock()) status = Fail(arbiter.LastError());
+  if (!takenOver && !arbiter.StartDefaultApp(OwnProgramPath())) {
+    status = Fail(arbiter.LastError());
+  }
+  return status;
 }
 
 }  // namespace
@@ -112,70 +247,9 @@ int main(int argc, char** argv) {
   // Step 1: the picture, as a bitmap.
   gdi::BitmapResult read = orvane_show::ReadPictureFile(file);
   if (!read) return Fail(read.error);
-  const int width = read.bitmap->Width();
-  const int height = read.bitmap->Height();
 
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
   com::CoInitialize(nullptr);
-  int status = 0;
-  {
-    // Step 2: the server, by its program identifier.
-    com::CLSID clsid{};
-    if (com::CLSIDFromProgID(kServerProgId, &clsid) != com::S_OK) {
-      com::CoUninitialize();
-      return Fail(std::string("the display server ") + kServerProgId +
-                  " is not registered (varnex-regsvr liborvane.so)");
-    }
-    com::Ptr<com::IDispatch> server;
-    const HRESULT created = com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER,
-                                                  com::IID_IDispatch, server.PutVoid());
-    if (com::FAILED(created)) {
-      const std::string why = com::GetLastErrorText();
-      com::CoUninitialize();
-      return Fail("cannot create the display server: " + com::ResultText(created) +
-                  (why.empty() ? "" : " (" + why + ")"));
-    }
-
-    // Step 3: switched off first when asked.
-    std::string error;
-    if (off) {
-      const HRESULT hr = com::InvokeById(server.Get(), kDispidSwitchOff, com::DISPATCH_METHOD, {},
-                                         nullptr, &error);
-      if (com::FAILED(hr)) status = Fail("SwitchOff failed: " + error);
-    }
-
-    // Step 4: a picture object that owns the bitmap, handed to SetBitmap.
-    if (status == 0) {
-      gdi::PICTDESC desc{};
-      desc.cbSizeofstruct = sizeof desc;
-      desc.picType = gdi::PICTYPE_BITMAP;
-      desc.bmp.hbitmap = gdi::CreateBitmapHandle(std::move(*read.bitmap));
-      com::Ptr<com::IDispatch> picture;
-      HRESULT hr =
-          gdi::OleCreatePictureIndirect(&desc, gdi::IID_IPictureDisp, TRUE, picture.PutVoid());
-      if (com::FAILED(hr)) {
-        gdi::DeleteObject(desc.bmp.hbitmap);
-        status = Fail("cannot make a picture object: " + com::ResultText(hr));
-      } else {
-        hr = com::InvokeById(server.Get(), kDispidSetBitmap, com::DISPATCH_METHOD,
-                             {com::Variant(picture.Get())}, nullptr, &error);
-        if (com::FAILED(hr)) {
-          status = Fail("the display server refused the picture: " +
-                        (error.empty() ? com::ResultText(hr) : error));
-        }
-      }
-    }
-
-    // Step 5: keep it shown, then let the server go (which clears the display).
-    if (status == 0) {
-      std::fprintf(stderr, "orvane-show: showing %s (%d x %d)%s\n", file, width, height,
-                   seconds ? "" : "; Ctrl+C ends");
-      std::optional<std::chrono::steady_clock::time_point> deadline;
-      if (seconds) deadline = std::chrono::steady_clock::now() + std::chrono::seconds(*seconds);
-      Wait(deadline);
-    }
-  }
+  const int status = ShowAsClient(std::move(read), file, off, seconds);
   com::CoUninitialize();
   return status;
 }

@@ -6,11 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "platform/com/Com.h"
 #include "platform/file/SharedFile.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/Messages.h"
 #include "platform/user/User.h"
+#include "tools/display-client/ArbiterControl.h"
+#include "tools/display-client/ClientWindow.h"
 
 namespace ctl {
 
@@ -19,7 +20,8 @@ const char kArbiterHelp[] =
     "                          now, and the holder record (class, caption, program)\n"
     "  hold --class C --caption T --exe E [--stamp]\n"
     "                          a minimal client: a window with that class and caption\n"
-    "                          takes the display through the VarnexX control and prints\n"
+    "                          (class \"#32770\": a dialog) takes the display through\n"
+    "                          the VarnexX control and prints\n"
     "                          \"owner\" or \"refused\"; when its window is asked to close\n"
     "                          it prints \"closed\" and gives the display back. --stamp\n"
     "                          starts each line with the monotonic clock in microseconds\n"
@@ -31,16 +33,6 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
-
-// The control's published identity (its class and dispatch ids).
-constexpr com::CLSID kClsidVarnexX = com::MakeGuid("{59BAFFEE-06F1-448E-B950-259E07E114BB}");
-constexpr com::DISPID kDispidLock = 2;
-constexpr com::DISPID kDispidUnlock = 3;
-constexpr com::DISPID kDispidGetFunctionFromKey = 6;
-
-// The window class a hold client uses when asked for an empty one (its
-// record then matches windows of any class).
-constexpr char kAnyClassWindow[] = "VarnexCtlHold";
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "varnex-ctl: %s (see varnex-ctl --help)\n", problem);
@@ -71,50 +63,7 @@ std::string Visible(const std::string& text) {
   return out;
 }
 
-// Initialises the component layer for this thread and creates the control.
-class ControlClient {
- public:
-  ControlClient() {
-    m_initialised = com::SUCCEEDED(com::CoInitialize(nullptr));
-    const HRESULT hr = com::CoCreateInstance(kClsidVarnexX, nullptr, com::CLSCTX_INPROC_SERVER,
-                                             com::IID_IDispatch, m_control.PutVoid());
-    if (com::FAILED(hr)) {
-      const std::string why = com::GetLastErrorText();
-      std::fprintf(stderr, "varnex-ctl: cannot create the VarnexX control: %s%s%s\n",
-                   com::ResultText(hr).c_str(), why.empty() ? "" : ": ", why.c_str());
-    }
-  }
-  ~ControlClient() {
-    m_control.Reset();
-    if (m_initialised) {
-      com::CoUninitialize();
-    }
-  }
-  ControlClient(const ControlClient&) = delete;
-  ControlClient& operator=(const ControlClient&) = delete;
-
-  com::IDispatch* Get() const { return m_control.Get(); }
-
-  // Calls `id`; a failure is reported with the member's own description.
-  HRESULT Call(com::DISPID id, std::initializer_list<com::Variant> args, com::VARIANT* result,
-               const char* what) {
-    std::string why;
-    const HRESULT hr =
-        com::InvokeById(m_control.Get(), id, com::DISPATCH_METHOD, args, result, &why);
-    if (com::FAILED(hr)) {
-      std::fprintf(stderr, "varnex-ctl: %s failed: %s%s%s\n", what, com::ResultText(hr).c_str(),
-                   why.empty() ? "" : ": ", why.c_str());
-    }
-    return hr;
-  }
-
- private:
-  bool m_initialised = false;
-  com::Ptr<com::IDispatch> m_control;
-};
-
 bool g_stamp = false;
-bool g_closeRequested = false;
 
 void Say(const char* word) {
   if (g_stamp) {
@@ -125,19 +74,6 @@ void Say(const char* word) {
     std::printf("%s\n", word);
   }
   std::fflush(stdout);
-}
-
-// The close request may come while Lock is still trying (another client
-// asks at the same moment); it is remembered and answered once Lock is done.
-LRESULT HoldWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == user::WM_CLOSE) {
-    if (!g_closeRequested) {
-      g_closeRequested = true;
-      user::PostQuitMessage(0);
-    }
-    return 0;
-  }
-  return user::DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace
@@ -192,47 +128,38 @@ int Hold(int argc, char** argv) {
     return Usage("hold needs --class, --caption and --exe");
   }
 
-  user::WNDCLASSA wc{};
-  wc.lpfnWndProc = &HoldWindowProc;
-  wc.lpszClassName = windowClass[0] != '\0' ? windowClass : kAnyClassWindow;
-  if (user::RegisterClassA(&wc) == 0) {
-    std::fprintf(stderr, "varnex-ctl: cannot register the window class \"%s\"\n", wc.lpszClassName);
+  display_client::ClientWindow window;
+  if (!window.Create(windowClass, caption)) {
+    std::fprintf(stderr, "varnex-ctl: %s\n", window.LastError().c_str());
     return kFailed;
   }
-  const HWND window = user::CreateWindowExA(0, wc.lpszClassName, caption, user::WS_POPUP, 0, 0, 100,
-                                            100, nullptr, nullptr, nullptr, nullptr);
-  if (window == nullptr) {
-    std::fprintf(stderr, "varnex-ctl: cannot create the window \"%s\"\n", caption);
+  display_client::ArbiterControl control;
+  if (!control.Ready()) {
+    std::fprintf(stderr, "varnex-ctl: %s\n", control.LastError().c_str());
     return kFailed;
   }
-
-  int status = kFailed;
-  {
-    ControlClient control;
-    com::Variant owner;
-    if (control.Get() != nullptr &&
-        com::SUCCEEDED(control.Call(
-            kDispidLock,
-            {com::Variant(std::string_view(windowClass)), com::Variant(std::string_view(caption)),
-             com::Variant(std::string_view(exe))},
-            owner.Put(), "Lock"))) {
-      if (owner.Type() == com::VT_BOOL && owner.Get().boolVal != com::VARIANT_FALSE) {
-        Say("owner");
-        user::MSG msg{};
-        while (!g_closeRequested && user::GetMessageA(&msg, nullptr, 0, 0) > 0) {
-          user::TranslateMessage(&msg);
-          user::DispatchMessageA(&msg);
-        }
-        Say("closed");
-        control.Call(kDispidUnlock, {}, nullptr, "Unlock");
-        status = kOk;
-      } else {
-        Say("refused");
-      }
-    }
+  switch (control.Lock(windowClass, caption, exe)) {
+    case display_client::LockOutcome::kOwner:
+      break;
+    case display_client::LockOutcome::kRefused:
+      Say("refused");
+      return kFailed;
+    case display_client::LockOutcome::kFailed:
+      std::fprintf(stderr, "varnex-ctl: %s\n", control.LastError().c_str());
+      return kFailed;
   }
-  user::DestroyWindow(window);
-  return status;
+  Say("owner");
+  user::MSG msg{};
+  while (!window.CloseRequested() && user::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    user::TranslateMessage(&msg);
+    user::DispatchMessageA(&msg);
+  }
+  Say("closed");
+  if (!control.Unlock()) {
+    std::fprintf(stderr, "varnex-ctl: %s\n", control.LastError().c_str());
+    return kFailed;
+  }
+  return kOk;
 }
 
 int Key(const char* code) {
@@ -241,17 +168,13 @@ int Key(const char* code) {
   if (code[0] == '\0' || *end != '\0' || value < -32768 || value > 32767) {
     return Usage("CODE must be a number from -32768 to 32767");
   }
-  ControlClient control;
-  if (control.Get() == nullptr) {
+  display_client::ArbiterControl control;
+  std::string name;
+  if (!control.Ready() || !control.GetFunctionFromKey(static_cast<SHORT>(value), &name)) {
+    std::fprintf(stderr, "varnex-ctl: %s\n", control.LastError().c_str());
     return kFailed;
   }
-  com::Variant name;
-  if (com::FAILED(control.Call(kDispidGetFunctionFromKey, {com::Variant(static_cast<SHORT>(value))},
-                               name.Put(), "GetFunctionFromKey"))) {
-    return kFailed;
-  }
-  std::printf("%s\n",
-              name.Type() == com::VT_BSTR ? com::Utf8FromBstr(name.Get().bstrVal).c_str() : "");
+  std::printf("%s\n", name.c_str());
   return kOk;
 }
 

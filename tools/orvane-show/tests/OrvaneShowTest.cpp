@@ -2,105 +2,34 @@
 // written by another program reach the glass turned by 180°, stay until the
 // tool is interrupted, and go when it ends; its failures name their cause.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
+#include "arbiter/LockPause.h"
 #include "platform/com/tests/RunProgram.h"
-#include "server/tests/LcdProcess.h"
+#include "testing/RegisteredModule.h"
 #include "testing/TestEnv.h"
 #include "tools/orvane-show/PictureFile.h"
-
-extern char** environ;
+#include "tools/orvane-show/tests/ShowSupport.h"
 
 namespace {
 
 using namespace server_test;
-
-const std::filesystem::path kFixtures = SHOW_FIXTURES;
-
-std::string Tool() {
-  return (testing_env::BinDir() / "orvane-show").string();
-}
-
-// The fixtures' black rectangles (0,0)-(9,4) and (100,40)-(102,42), turned.
-lcdmodule::Glass ExpectedGlass() {
-  std::vector<std::pair<int, int>> black;
-  for (int y = 0; y <= 4; ++y) {
-    for (int x = 0; x <= 9; ++x) black.emplace_back(x, y);
-  }
-  for (int y = 40; y <= 42; ++y) {
-    for (int x = 100; x <= 102; ++x) black.emplace_back(x, y);
-  }
-  return TurnedGlass(black);
-}
-
-// orvane-show running in the background, its output into a file.
-class ShowProcess {
- public:
-  explicit ShowProcess(std::vector<std::string> args) {
-    args.insert(args.begin(), Tool());
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    m_output = testing_env::Root() / "show-output.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, m_output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~ShowProcess() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-    }
-  }
-  // Sends `signal` (0: none) and waits for the exit status; -1 when it did
-  // not end normally.
-  int End(int signal) {
-    if (m_pid <= 0) return -1;
-    if (signal != 0) kill(m_pid, signal);
-    int status = 0;
-    waitpid(m_pid, &status, 0);
-    m_pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string Output() const {
-    std::ifstream in(m_output);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
- private:
-  pid_t m_pid = -1;
-  std::filesystem::path m_output;
-};
-
-bool WaitForGlass(const LcdProcess& lcd, const lcdmodule::Glass& expected) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (lcd.Read().glass == expected) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
+using namespace orvane_show_test;
 
 class OrvaneShowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_lcd.Running());
-    const auto run = testhelp::RunProgram({REGSVR_PROGRAM, "-s", ORVANE_MODULE});
-    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
+    // The tool takes the display first; the control's pauses shrink tenfold.
+    setenv(arbiter::kTestTimeDivisorVariable, "10", 1);
   }
   LcdProcess m_lcd;
 };
@@ -160,12 +89,20 @@ TEST_F(OrvaneShowTest, FailuresNameTheirCause) {
     EXPECT_EQ(run.status, c.status) << c.name << ": " << run.output;
     EXPECT_NE(run.output.find(c.says), std::string::npos) << c.name << ": " << run.output;
   }
-  const auto unregister = testhelp::RunProgram({REGSVR_PROGRAM, "-u", "-s", ORVANE_MODULE});
-  ASSERT_EQ(unregister.status, 0);
-  const auto run = testhelp::RunProgram({Tool(), (kFixtures / "show.png").string()});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find("not registered"), std::string::npos) << run.output;
-  EXPECT_EQ(m_lcd.Read().fields["handles"], "0");
+  // Without either control nothing reaches the display.
+  struct Missing {
+    const char* module;
+    const char* says;
+  } missing[] = {{VARNEXX_MODULE, "cannot create the VarnexX control"},
+                 {ORVANE_MODULE, "not registered"}};
+  for (const Missing& m : missing) {
+    const auto unregister = testhelp::RunProgram({REGSVR_PROGRAM, "-u", "-s", m.module});
+    ASSERT_EQ(unregister.status, 0) << unregister.output;
+    const auto run = testhelp::RunProgram({Tool(), (kFixtures / "show.png").string()});
+    EXPECT_EQ(run.status, 1) << m.module;
+    EXPECT_NE(run.output.find(m.says), std::string::npos) << run.output;
+    EXPECT_EQ(m_lcd.Read().fields["handles"], "0") << m.module;
+  }
 }
 
 TEST(OrvaneShowPng, GreyIsNotBlackAndDamageIsReported) {
