@@ -134,6 +134,21 @@ TEST_F(ShowOwnershipTest, TakesOverAndYieldsToTheNextClient) {
   EXPECT_TRUE(arbiter_test::AwaitLaunches(1, 500ms).empty());
 }
 
+// Two of them: both windows carry the same identity, and the later one must
+// close the earlier, not itself.
+TEST_F(ShowOwnershipTest, ASecondShowTakesOverFromTheFirst) {
+  ShowProcess first({(kFixtures / "show.png").string()});
+  ASSERT_TRUE(WaitForGlass(m_lcd, ExpectedGlass())) << first.Output();
+  ShowProcess second({(kFixtures / "show-mono.bmp").string()});
+  EXPECT_EQ(first.End(0), 0) << first.Output();
+  EXPECT_NE(first.Output().find("another program took the display"), std::string::npos)
+      << first.Output();
+  EXPECT_TRUE(WaitForGlass(m_lcd, ExpectedGlass())) << second.Output();
+  EXPECT_TRUE(file::IsHeldByWriter(LockFile().c_str()));
+  EXPECT_EQ(second.End(SIGINT), 0) << second.Output();
+  EXPECT_FALSE(file::IsHeldByWriter(LockFile().c_str()));
+}
+
 // A normal end releases the lock file (its record stays) and starts the
 // recorded default application, unless that is orvane-show itself.
 TEST_F(ShowOwnershipTest, HandsTheDisplayBackAtItsEnd) {
