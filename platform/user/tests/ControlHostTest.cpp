@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
 #include <thread>
 
 #include "platform/com/Com.h"
 #include "platform/user/ControlHost.h"
 #include "platform/user/Dialog.h"
+#include "testing/RegisteredModule.h"
 
 using namespace user;
 
@@ -25,10 +24,7 @@ constexpr com::DISPID kOnKeyPress = 11;
 
 class ControlHost : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string command = std::string(REGSVR_PROGRAM) + " -s " + TALLY_MODULE;
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
+  void SetUp() override { ASSERT_FALSE(testing_env::RegisterModule(TALLY_MODULE).empty()); }
 };
 
 SHORT Raise(com::IDispatch* control, SHORT key) {
