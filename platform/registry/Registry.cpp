@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/registry/RegistryStore.h"
+#include "platform/registry/RunEntries.h"
 
 namespace registry {
 namespace {
@@ -20,6 +21,7 @@ struct OpenKey {
   Root root = Root::kCurrentUser;
   std::vector<std::string> path;
   REGSAM access = 0;
+  bool runKey = false;  // the current user's Run key: its values are autostart entries
 };
 
 class HandleTable {
@@ -114,6 +116,46 @@ std::string ValueName(LPCSTR name) {
   return name == nullptr ? std::string() : std::string(name);
 }
 
+const std::vector<std::string> kRunKeyNames = {"SOFTWARE", "Microsoft", "Windows", "CurrentVersion",
+                                               "Run"};
+
+// A value of the Run key: the entry's command as a string with its terminator.
+LONG QueryRunKeyValue(LPCSTR valueName, DWORD* type, BYTE* data, DWORD* dataSize) {
+  std::string command;
+  if (const LONG found = detail::QueryRunValue(ValueName(valueName), command);
+      found != ERROR_SUCCESS) {
+    return found;
+  }
+  if (type != nullptr) {
+    *type = REG_SZ;
+  }
+  const auto size = static_cast<DWORD>(command.size() + 1);
+  if (data != nullptr && *dataSize < size) {
+    *dataSize = size;
+    return ERROR_MORE_DATA;
+  }
+  if (data != nullptr) {
+    std::memcpy(data, command.c_str(), size);
+  }
+  if (dataSize != nullptr) {
+    *dataSize = size;
+  }
+  return ERROR_SUCCESS;
+}
+
+// A string stored in the Run key: the program an autostart entry starts.
+LONG SetRunKeyValue(LPCSTR valueName, DWORD type, const BYTE* data, DWORD dataSize) {
+  if (type != REG_SZ && type != REG_EXPAND_SZ) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  std::string program =
+      data == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(data), dataSize);
+  if (const size_t end = program.find('\0'); end != std::string::npos) {
+    program.resize(end);
+  }
+  return detail::SetRunValue(ValueName(valueName), program);
+}
+
 }  // namespace
 
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD /*options*/, REGSAM desired, HKEY* result) {
@@ -131,6 +173,10 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD /*options*/, REGSAM desired, H
   }
   if (names->empty() && PredefinedRoot(key)) {
     *result = key;
+    return ERROR_SUCCESS;
+  }
+  if (base->root == Root::kCurrentUser && detail::IsRunKeyPath(Join(base->path, *names))) {
+    *result = Handles().Add(OpenKey{base->root, kRunKeyNames, desired, true});
     return ERROR_SUCCESS;
   }
   RegistryKey tree("");
@@ -168,6 +214,13 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD /*reserved*/, LPSTR /*classN
     return ERROR_INVALID_PARAMETER;
   }
   const auto path = Join(base->path, *names);
+  if (base->root == Root::kCurrentUser && detail::IsRunKeyPath(path)) {
+    if (disposition != nullptr) {
+      *disposition = REG_OPENED_EXISTING_KEY;
+    }
+    *result = Handles().Add(OpenKey{base->root, kRunKeyNames, desired, true});
+    return ERROR_SUCCESS;
+  }
 
   // An existing key opens without taking the root's lock, so reading roots
   // in a read-only place still works.
@@ -225,6 +278,9 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD* reserved, DWORD* type, 
   if ((open->access & KEY_QUERY_VALUE) == 0) {
     return ERROR_ACCESS_DENIED;
   }
+  if (open->runKey) {
+    return QueryRunKeyValue(valueName, type, data, dataSize);
+  }
   RegistryKey tree("");
   if (const LONG loaded = RegistryStore::Load(open->root, tree); loaded != ERROR_SUCCESS) {
     return loaded;
@@ -268,6 +324,9 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD /*reserved*/, DWORD type, 
   if ((open->access & KEY_SET_VALUE) == 0) {
     return ERROR_ACCESS_DENIED;
   }
+  if (open->runKey) {
+    return SetRunKeyValue(valueName, type, data, dataSize);
+  }
   std::string bytes =
       data == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(data), dataSize);
   return RegistryStore::Update(open->root, [&](RegistryKey& tree, bool& dirty) {
@@ -288,6 +347,9 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
   }
   if ((open->access & KEY_SET_VALUE) == 0) {
     return ERROR_ACCESS_DENIED;
+  }
+  if (open->runKey) {
+    return detail::DeleteRunValue(ValueName(valueName));
   }
   return RegistryStore::Update(open->root, [&](RegistryKey& tree, bool& dirty) {
     RegistryKey* found = tree.Find(open->path);

@@ -1,0 +1,253 @@
+#include "platform/registry/RunEntries.h"
+
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "platform/shell/AtomicFile.h"
+#include "platform/shell/Xdg.h"
+
+namespace registry::detail {
+namespace {
+
+constexpr std::array<std::string_view, 5> kRunKeyPath = {"SOFTWARE", "Microsoft", "Windows",
+                                                         "CurrentVersion", "Run"};
+constexpr std::string_view kSuffix = ".desktop";
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::filesystem::path AutostartFolder() {
+  return shell::ConfigHome() / "autostart";
+}
+
+bool UsableName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+}
+
+// The entry file of `name`: an existing one whose name matches without
+// regard to letter case, as value names do, else NAME.desktop.
+std::filesystem::path EntryFile(const std::string& name, bool* exists) {
+  *exists = false;
+  const auto folder = AutostartFolder();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string file = entry.path().filename().string();
+    if (file.size() > kSuffix.size() && file.ends_with(kSuffix) &&
+        SameName(std::string_view(file).substr(0, file.size() - kSuffix.size()), name)) {
+      *exists = true;
+      return entry.path();
+    }
+  }
+  return folder / (name + std::string(kSuffix));
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// The keys of the [Desktop Entry] group that matter here.
+struct EntryKeys {
+  std::optional<std::string> exec;
+  bool hidden = false;
+};
+
+EntryKeys ReadEntry(std::string_view text) {
+  EntryKeys keys;
+  bool inGroup = false;
+  while (!text.empty()) {
+    const size_t eol = text.find('\n');
+    const std::string_view line = Trim(text.substr(0, eol));
+    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+    if (line.empty() || line.front() == '#') continue;
+    if (line.front() == '[') {
+      inGroup = line == "[Desktop Entry]";
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (!inGroup || equals == std::string_view::npos) continue;
+    const std::string_view key = Trim(line.substr(0, equals));
+    const std::string_view value = Trim(line.substr(equals + 1));
+    if (key == "Exec" && !keys.exec) {
+      keys.exec = std::string(value);
+    } else if (key == "Hidden") {
+      keys.hidden = value == "true";
+    }
+  }
+  return keys;
+}
+
+// Characters that make the desktop-entry rules quote an argument.
+constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+// Characters escaped with a backslash inside a quoted argument.
+constexpr std::string_view kEscapedInQuotes = "\"`$\\";
+
+}  // namespace
+
+bool IsRunKeyPath(const std::vector<std::string>& path) {
+  if (path.size() != kRunKeyPath.size()) return false;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (!SameName(path[i], kRunKeyPath[i])) return false;
+  }
+  return true;
+}
+
+std::string ExecValueFor(const std::string& program) {
+  // Step 1: the argument, quoted when it holds a reserved character.
+  std::string argument;
+  if (program.empty() || program.find_first_of(kReserved) != std::string::npos) {
+    argument += '"';
+    for (const char c : program) {
+      if (kEscapedInQuotes.find(c) != std::string_view::npos) argument += '\\';
+      argument += c;
+    }
+    argument += '"';
+  } else {
+    argument = program;
+  }
+  // Step 2: '%' starts a field code, so a literal one is doubled.
+  // Step 3: the escapes of a string value, applied last (so a backslash of
+  // the quoting becomes two).
+  std::string value;
+  for (const char c : argument) {
+    switch (c) {
+      case '%':
+        value += "%%";
+        break;
+      case '\\':
+        value += "\\\\";
+        break;
+      case '\n':
+        value += "\\n";
+        break;
+      case '\t':
+        value += "\\t";
+        break;
+      case '\r':
+        value += "\\r";
+        break;
+      default:
+        value += c;
+    }
+  }
+  return value;
+}
+
+std::optional<std::string> CommandOfExecValue(const std::string& value) {
+  // Step 1: undo the escapes of a string value.
+  std::string text;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      text += value[i];
+      continue;
+    }
+    switch (value[++i]) {
+      case 's':
+        text += ' ';
+        break;
+      case 'n':
+        text += '\n';
+        break;
+      case 't':
+        text += '\t';
+        break;
+      case 'r':
+        text += '\r';
+        break;
+      case '\\':
+        text += '\\';
+        break;
+      default:
+        text += '\\';
+        text += value[i];
+    }
+  }
+  // Step 2: the first argument, quoted or plain.
+  std::string program;
+  size_t i = 0;
+  if (!text.empty() && text.front() == '"') {
+    for (i = 1; i < text.size() && text[i] != '"'; ++i) {
+      if (text[i] == '\\' && i + 1 < text.size() &&
+          kEscapedInQuotes.find(text[i + 1]) != std::string_view::npos) {
+        ++i;
+      }
+      program += text[i];
+    }
+    if (i == text.size()) return std::nullopt;  // no closing quote
+    ++i;
+  } else {
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t') program += text[i++];
+  }
+  // Step 3: "%%" is a literal '%'.
+  std::string command;
+  for (size_t k = 0; k < program.size(); ++k) {
+    command += program[k];
+    if (program[k] == '%' && k + 1 < program.size() && program[k + 1] == '%') ++k;
+  }
+  const std::string_view rest = Trim(std::string_view(text).substr(i));
+  if (!rest.empty()) {
+    command += ' ';
+    command += rest;
+  }
+  return command;
+}
+
+LONG QueryRunValue(const std::string& name, std::string& command) {
+  if (!UsableName(name)) return ERROR_FILE_NOT_FOUND;
+  bool exists = false;
+  const auto file = EntryFile(name, &exists);
+  std::string text;
+  int error = 0;
+  if (!exists || shell::ReadWholeFile(file, text, error) != shell::ReadResult::kRead) {
+    return ERROR_FILE_NOT_FOUND;
+  }
+  const EntryKeys keys = ReadEntry(text);
+  if (keys.hidden || !keys.exec) return ERROR_FILE_NOT_FOUND;
+  auto parsed = CommandOfExecValue(*keys.exec);
+  if (!parsed) return ERROR_FILE_NOT_FOUND;
+  command = std::move(*parsed);
+  return ERROR_SUCCESS;
+}
+
+LONG SetRunValue(const std::string& name, const std::string& program) {
+  if (!UsableName(name) || name.find_first_of("\r\n") != std::string::npos) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  bool exists = false;
+  const auto file = EntryFile(name, &exists);
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  const std::string content =
+      "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + ExecValueFor(program) + "\n";
+  int error = 0;
+  return shell::ReplaceFileAtomically(file, content, error) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+LONG DeleteRunValue(const std::string& name) {
+  if (!UsableName(name)) return ERROR_FILE_NOT_FOUND;
+  bool exists = false;
+  const auto file = EntryFile(name, &exists);
+  if (!exists) return ERROR_FILE_NOT_FOUND;
+  std::error_code ec;
+  if (!std::filesystem::remove(file, ec)) {
+    return ec ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+  }
+  return ERROR_SUCCESS;
+}
+
+}  // namespace registry::detail
