@@ -27,8 +27,8 @@ inline constexpr std::uint32_t kMaxReplyBody = 4 + kMaxListed * (29 + 2 * kMaxTe
 
 enum class FrameKind : std::uint16_t {
   kList = 1,       // which top-level windows do you have?
-  kSend = 2,       // send a message (WM_CLOSE) and answer with its result
-  kPost = 3,       // post a message (WM_CLOSE)
+  kSend = 2,       // send a message (see CrossesProcesses) and answer with its result
+  kPost = 3,       // post a message (see CrossesProcesses)
   kShow = 4,       // ShowWindow
   kIsVisible = 5,  // IsWindowVisible
   kClick = 6,      // a dialog control's command
@@ -36,6 +36,17 @@ enum class FrameKind : std::uint16_t {
   kReply = 0x80,   // the answer to any but kList
   kListReply = 0x81,
 };
+
+// The messages that travel to a window of another process: the close request
+// (its parameters are not carried) and the power broadcast (wParam, the event
+// code, is; lParam is not). Nothing else can be carried, since other
+// messages' parameters may be pointers into the sender's memory.
+inline bool CrossesProcesses(std::uint32_t message) {
+  return message == 0x0010 /* WM_CLOSE */ || message == 0x0218 /* WM_POWERBROADCAST */;
+}
+inline std::uint64_t CarriedWParam(std::uint32_t message, std::uint64_t wParam) {
+  return message == 0x0218 ? wParam : 0;
+}
 
 struct FrameHeader {
   FrameKind kind{};

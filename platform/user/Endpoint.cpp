@@ -255,22 +255,26 @@ bool Endpoint::Handle(std::uint64_t id, Connection& c, const Request& request) {
       reply(ReplyStatus::kOk, visible ? 1 : 0);
       return true;
     case FrameKind::kPost:
-      if (request.message != WM_CLOSE) {
+      if (!CrossesProcesses(request.message)) {
         reply(ReplyStatus::kRefused, 0);
       } else {
-        reply(PostMessageA(hwnd, WM_CLOSE, 0, 0) ? ReplyStatus::kOk : ReplyStatus::kNoWindow, 0);
+        reply(PostMessageA(hwnd, request.message, CarriedWParam(request.message, request.wParam), 0)
+                  ? ReplyStatus::kOk
+                  : ReplyStatus::kNoWindow,
+              0);
       }
       return true;
     case FrameKind::kSend:
-      if (request.message != WM_CLOSE) {
+      if (!CrossesProcesses(request.message)) {
         reply(ReplyStatus::kRefused, 0);
         return true;
       }
       c.awaiting = true;
       // The procedure runs on the owner thread; its result travels back.
-      SendAsync(hwnd, WM_CLOSE, 0, 0, nullptr, [this, id](LRESULT result) {
-        Complete(id, Reply{ReplyStatus::kOk, static_cast<std::int64_t>(result)});
-      });
+      SendAsync(hwnd, request.message, CarriedWParam(request.message, request.wParam), 0, nullptr,
+                [this, id](LRESULT result) {
+                  Complete(id, Reply{ReplyStatus::kOk, static_cast<std::int64_t>(result)});
+                });
       return true;
     case FrameKind::kShow:
       if (request.number < SW_HIDE || request.number > SW_RESTORE) {

@@ -139,15 +139,15 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 // Queues a message for the window's owner thread and returns at once. To a
-// window of another process only WM_CLOSE is carried.
+// window of another process only WM_CLOSE and WM_POWERBROADCAST are carried.
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 // Same thread: a direct call. Another thread or process: blocks until the
 // owner thread has handled the message, handling meanwhile the messages
 // sent to the calling thread's own windows, so that two threads or two
 // processes sending to each other at once both go on. To another process
-// only WM_CLOSE is carried; the result is 0 when the window or its process
-// is gone.
+// only WM_CLOSE and WM_POWERBROADCAST are carried; the result is 0 when the
+// window or its process is gone.
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendDlgItemMessageA(HWND dialog, int childId, UINT msg, WPARAM wParam, LPARAM lParam);
 // Whether the calling thread is handling a message sent from another thread

@@ -280,11 +280,12 @@ LRESULT SendMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (IsLocalHandle(hwnd)) {
     return SendMessageA(hwnd, msg, wParam, lParam);
   }
-  if (msg != WM_CLOSE) {
+  if (!CrossesProcesses(msg)) {
     return 0;
   }
   Request request = MakeRequest(FrameKind::kSend, hwnd);
   request.message = msg;
+  request.wParam = CarriedWParam(msg, wParam);
   auto reply = Ask(hwnd, request, Waiting::kHandlingSends, -1);
   return IsOk(reply) ? static_cast<LRESULT>(reply->value) : 0;
 }
@@ -293,11 +294,12 @@ bool PostMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (IsLocalHandle(hwnd)) {
     return PostMessageA(hwnd, msg, wParam, lParam) != FALSE;
   }
-  if (msg != WM_CLOSE) {
+  if (!CrossesProcesses(msg)) {
     return false;
   }
   Request request = MakeRequest(FrameKind::kPost, hwnd);
   request.message = msg;
+  request.wParam = CarriedWParam(msg, wParam);
   return IsOk(Ask(hwnd, request, Waiting::kPlain, kListTimeoutMs));
 }
 

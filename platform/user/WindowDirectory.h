@@ -27,7 +27,8 @@ std::vector<WindowInfo> ListWindows();
 
 // Requests to a window of another process; false or 0 when the window or
 // its process is gone or the request is not one that crosses processes.
-// Only WM_CLOSE is carried by SendMessageTo and PostMessageTo. SendMessageTo
+// Only WM_CLOSE and WM_POWERBROADCAST (with its event code) are carried by
+// SendMessageTo and PostMessageTo. SendMessageTo
 // waits as SendMessageA does, handling messages sent to the calling thread's
 // own windows meanwhile.
 LRESULT SendMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

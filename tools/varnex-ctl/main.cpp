@@ -32,6 +32,10 @@ void PrintHelp(FILE* out) {
                "  click CAPTION ID        the command of control ID of that dialog, as if clicked\n"
                "  tray CAPTION EVENT      a mouse event on that window's notification icon;\n"
                "                          EVENT is dblclick, click or rclick\n"
+               "  power EVENT [CAPTION]   the power broadcast the computer sends before it\n"
+               "                          sleeps (EVENT suspend) or after it woke (resume) to\n"
+               "                          the window with that caption (default: Halvent), and\n"
+               "                          wait until it has been handled\n"
                "%s"
                "  --help                  this text\n"
                "\n"
@@ -133,6 +137,23 @@ int Tray(const char* caption, const char* event) {
   return kOk;
 }
 
+int Power(const char* event, const char* caption) {
+  WPARAM code = 0;
+  if (std::strcmp(event, "suspend") == 0) {
+    code = user::PBT_APMSUSPEND;
+  } else if (std::strcmp(event, "resume") == 0) {
+    code = user::PBT_APMRESUMESUSPEND;
+  } else {
+    return Usage("EVENT must be suspend or resume");
+  }
+  HWND hwnd = Find("", caption);
+  if (hwnd == nullptr) {
+    return kFailed;
+  }
+  user::SendMessageA(hwnd, user::WM_POWERBROADCAST, code, 0);
+  return kOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,6 +180,9 @@ int main(int argc, char** argv) {
   }
   if (command == "tray" && args == 2) {
     return Tray(argv[2], argv[3]);
+  }
+  if (command == "power" && (args == 1 || args == 2)) {
+    return Power(argv[2], args == 2 ? argv[3] : "Halvent");
   }
   if (command == "status" && args == 0) {
     return ctl::Status();

@@ -77,7 +77,7 @@ TEST(Directory, FindsShowsAndClosesAWindowOfAnotherProcess) {
   DestroyWindow(mine);
 }
 
-TEST(Directory, OnlyTheCloseRequestCrossesProcesses) {
+TEST(Directory, OnlyTheCloseRequestAndPowerBroadcastsCrossProcesses) {
   const auto report = testing_env::MakeDir("peer") / "report.txt";
   Peer peer({"PeerClass", "Keeper", "--keep-on-close", "--report", report.string()});
   HWND theirs = WaitForWindow(nullptr, "Keeper");
@@ -85,6 +85,10 @@ TEST(Directory, OnlyTheCloseRequestCrossesProcesses) {
   EXPECT_EQ(SendMessageA(theirs, WM_USER, 1, 2), 0);
   EXPECT_FALSE(PostMessageA(theirs, WM_USER, 1, 2));
   EXPECT_EQ(SendMessageA(theirs, WM_CLOSE, 0, 0), 7);  // the peer's own answer
+  // The event code of a power broadcast travels; lParam, which may be a
+  // pointer of the sender's, does not.
+  EXPECT_EQ(SendMessageA(theirs, WM_POWERBROADCAST, PBT_APMSUSPEND, 1234), 5);
+  EXPECT_TRUE(PostMessageA(theirs, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0));
   EXPECT_TRUE(PostMessageA(theirs, WM_CLOSE, 0, 0));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!Contains(ReadLines(report), "close in-send=0") &&
@@ -92,7 +96,8 @@ TEST(Directory, OnlyTheCloseRequestCrossesProcesses) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(ReadLines(report),
-            (std::vector<std::string>{"ready", "close in-send=1", "close in-send=0"}));
+            (std::vector<std::string>{"ready", "close in-send=1", "power 4 0 in-send=1",
+                                      "power 7 0 in-send=0", "close in-send=0"}));
 }
 
 // Each peer sends WM_CLOSE to the other without having taken any message

@@ -59,6 +59,10 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_APP + 100:
       Report("tray " + std::to_string(wParam) + " " + std::to_string(lParam));
       return 1;
+    case WM_POWERBROADCAST:
+      Report("power " + std::to_string(wParam) + " " + std::to_string(lParam) +
+             " in-send=" + (InSendMessage() ? "1" : "0"));
+      return 5;
     case WM_TIMER:
       if (wParam == 99) {
         std::fprintf(stderr, "user_peer: watchdog\n");

@@ -48,7 +48,7 @@ HWND WaitForWindow(const char* caption) {
 TEST(VarnexCtl, HelpAndWrongUsage) {
   const auto help = Ctl("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"windows", "close", "show", "hide", "click", "tray"}) {
+  for (const char* word : {"windows", "close", "show", "hide", "click", "tray", "power"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   EXPECT_EQ(Ctl("").status, 2);
@@ -56,6 +56,8 @@ TEST(VarnexCtl, HelpAndWrongUsage) {
   EXPECT_EQ(Ctl("close OnlyOne").status, 2);
   EXPECT_EQ(Ctl("click Halvent notanumber").status, 2);
   EXPECT_EQ(Ctl("tray Halvent tripleclick").status, 2);
+  EXPECT_EQ(Ctl("power hibernate").status, 2);
+  EXPECT_EQ(Ctl("power suspend").status, 1);  // no Halvent running
   EXPECT_EQ(Ctl("hide NoSuchWindow").status, 1);
 }
 
@@ -78,8 +80,11 @@ TEST(VarnexCtl, ListsShowsHidesClicksAndCloses) {
   EXPECT_EQ(Ctl("click 'Ctl Peer' 1004").status, 0);
   EXPECT_EQ(Ctl("tray 'Ctl Peer' dblclick").status, 0);
   EXPECT_EQ(Ctl("tray 'Ctl Peer' rclick").status, 0);
+  EXPECT_EQ(Ctl("power suspend 'Ctl Peer'").status, 0);
+  EXPECT_EQ(Ctl("power resume 'Ctl Peer'").status, 0);
   EXPECT_EQ(user_test::ReadLines(report),
-            (std::vector<std::string>{"ready", "command 1004", "tray 1 515", "tray 1 517"}));
+            (std::vector<std::string>{"ready", "command 1004", "tray 1 515", "tray 1 517",
+                                      "power 4 0 in-send=1", "power 7 0 in-send=1"}));
 
   EXPECT_EQ(Ctl("close PeerClass ''").status, 0);
   EXPECT_EQ(peer.Wait(), 0);
