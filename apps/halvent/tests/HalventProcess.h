@@ -1,0 +1,37 @@
+#pragma once
+// Test support: a Halvent program running in the background, its output
+// (standard output and error) into a file of the test's folder.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace halvent_test {
+
+class HalventProcess {
+ public:
+  HalventProcess();
+  ~HalventProcess();  // kills the program if it still runs
+  HalventProcess(const HalventProcess&) = delete;
+  HalventProcess& operator=(const HalventProcess&) = delete;
+
+  pid_t Pid() const { return m_pid; }
+  void Signal(int signal) const;
+  // The exit status, or -1 when it did not end in time or not normally.
+  int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  bool Exited();
+  std::string Output() const;
+
+ private:
+  std::filesystem::path m_output;
+  pid_t m_pid = -1;
+  int m_status = -1;
+  bool m_reaped = false;
+};
+
+// The program's path, beside the test binary.
+std::string HalventProgram();
+
+}  // namespace halvent_test

@@ -1,0 +1,323 @@
+// Halvent as a person runs it: the real program with the registered display
+// controls, in front of a virtual display module. What it means to show is
+// read back from the module's glass.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "apps/halvent/DriveSlots.h"
+#include "apps/halvent/tests/HalventProcess.h"
+#include "arbiter/tests/HoldClient.h"
+#include "arbiter/tests/LaunchLog.h"
+#include "platform/user/User.h"
+#include "server/tests/LcdProcess.h"
+#include "testing/RegisteredModule.h"
+#include "testing/TestEnv.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using halvent_test::HalventProcess;
+using lcdmodule::Glass;
+using server_test::LcdProcess;
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
+  const auto deadline = Clock::now() + timeout;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+int Ctl(const std::string& args) {
+  const std::string command =
+      (testing_env::BinDir() / "varnex-ctl").string() + " " + args + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::filesystem::path ConfigHome() {
+  return std::getenv("XDG_CONFIG_HOME");
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A pixel of the picture Halvent drew: the server turns pictures by 180°.
+bool Drawn(const Glass& glass, int x, int y) {
+  return glass.Lit(127 - x, 63 - y);
+}
+
+int DrawnIn(const Glass& glass, int left, int top, int right, int bottom) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) count += Drawn(glass, x, y) ? 1 : 0;
+  }
+  return count;
+}
+
+bool LoadBarDrawn(const Glass& glass) {
+  for (int x = 0; x < 128; ++x) {
+    if (!Drawn(glass, x, 26) || !Drawn(glass, x, 31)) return false;
+  }
+  return true;
+}
+
+// A clock frame is on the glass: the time's digits right of the title tab.
+bool ClockShown(const Glass& glass) {
+  return DrawnIn(glass, 64, 9, 128, 32) > 0;
+}
+
+HWND HalventWindow() {
+  return user::FindWindowA("#32770", "Halvent");
+}
+
+class HalventTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_lcd.Running());
+    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
+    // The arbitration control's pauses, a tenth as long.
+    setenv("VARNEX_TEST_TIME_DIVISOR", "10", 1);
+  }
+
+  // The glass once it has stopped changing for a moment.
+  Glass Settled() const {
+    Glass before = m_lcd.Read().glass;
+    for (int i = 0; i < 200; ++i) {
+      std::this_thread::sleep_for(60ms);
+      Glass now = m_lcd.Read().glass;
+      if (now == before) return now;
+      before = now;
+    }
+    return before;
+  }
+
+  // Waits for a settled glass that `accept` takes.
+  bool WaitForGlass(const std::function<bool(const Glass&)>& accept, Glass* seen = nullptr,
+                    std::chrono::milliseconds timeout = 20s) const {
+    Glass last;
+    const bool found = WaitFor(
+        [&] {
+          last = Settled();
+          return accept(last);
+        },
+        timeout);
+    if (seen != nullptr) *seen = last;
+    return found;
+  }
+
+  // The program ended through its end sequence: the display blank and off.
+  void ExpectBlankAndOff() const {
+    const auto state = m_lcd.Read();
+    EXPECT_EQ(state.glass.LitCount(), 0u) << state.glass.ToText();
+    EXPECT_EQ(state.fields.at("lcd"), "off");
+  }
+
+  LcdProcess m_lcd;
+};
+
+TEST_F(HalventTest, FirstFrameHasTimeSlotsAndLegendThenTheLoadFollows) {
+  const auto started = Clock::now();
+  HalventProcess halvent;
+  Glass first;
+  ASSERT_TRUE(WaitForGlass(ClockShown, &first)) << halvent.Output() << first.ToText();
+  const auto firstAfter = Clock::now() - started;
+
+  // The title tab, the time, no load yet.
+  EXPECT_GT(DrawnIn(first, 0, 0, 20, 9), 0);
+  EXPECT_EQ(DrawnIn(first, 0, 9, 64, 32), 0) << first.ToText();
+  EXPECT_FALSE(LoadBarDrawn(first));
+  // A slot with its circle for each volume this machine has (at most four),
+  // then the legend in the slot after the last.
+  const auto slots = halvent::PlanDriveSlots(halvent::SystemDriveQuery()).slots;
+  ASSERT_GE(slots.size(), 1u);
+  for (const auto& slot : slots) {
+    EXPECT_TRUE(Drawn(first, slot.right - 16, 34)) << slot.label << "\n" << first.ToText();
+    EXPECT_GT(DrawnIn(first, slot.right - 27, 55, slot.right, 64), 0) << slot.label;
+  }
+  if (slots.size() < 4) {
+    const int legend = static_cast<int>(slots.size()) * 32 + 4;
+    EXPECT_GT(DrawnIn(first, legend, 38, 128, 49), 0) << first.ToText();  // "used"
+    EXPECT_GT(DrawnIn(first, legend, 55, 128, 64), 0) << first.ToText();  // "free"
+    EXPECT_FALSE(Drawn(first, legend + 16, 34));                          // no circle
+  }
+
+  // A later frame shows the load between the two.
+  Glass later;
+  EXPECT_TRUE(WaitForGlass(LoadBarDrawn, &later, 10s)) << later.ToText();
+  EXPECT_GT(DrawnIn(later, 0, 14, 128, 25), 0);  // "CPU Usage n%"
+
+  // Ctrl-C ends it through its end sequence.
+  halvent.Signal(SIGINT);
+  EXPECT_EQ(halvent.Wait(), 0) << halvent.Output();
+  ExpectBlankAndOff();
+  EXPECT_EQ(HalventWindow(), nullptr);
+  RecordProperty(
+      "first_frame_ms",
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(firstAfter).count()));
+}
+
+TEST_F(HalventTest, SleepDarkensTheDisplayAndStopsTheClockWakingLightsIt) {
+  HalventProcess halvent;
+  ASSERT_TRUE(WaitForGlass(ClockShown)) << halvent.Output();
+
+  ASSERT_EQ(Ctl("power suspend"), 0);
+  Glass asleep;
+  EXPECT_TRUE(WaitForGlass([](const Glass& g) { return g.LitCount() == 0; }, &asleep, 5s))
+      << asleep.ToText();
+  // No clock frame while asleep, though the seconds go on.
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(m_lcd.Read().glass.LitCount(), 0u);
+  EXPECT_EQ(m_lcd.Read().fields.at("lcd"), "on");
+
+  ASSERT_EQ(Ctl("power resume"), 0);
+  // Every pixel lit until the next tick draws the clock again.
+  EXPECT_TRUE(WaitFor([&] { return m_lcd.Read().glass.LitCount() == 128u * 64u; }, 3s));
+  Glass awake;
+  EXPECT_TRUE(WaitForGlass(
+      [](const Glass& g) { return ClockShown(g) && g.LitCount() < 128u * 64u; }, &awake, 5s))
+      << awake.ToText();
+
+  EXPECT_EQ(Ctl("click Halvent 1005"), 0);  // Close Application
+  EXPECT_EQ(halvent.Wait(), 0) << halvent.Output();
+  ExpectBlankAndOff();
+}
+
+TEST_F(HalventTest, SecondStartTogglesTheWindowWhichHidesItselfAfterTenSeconds) {
+  const auto started = Clock::now();
+  HalventProcess halvent;
+  ASSERT_TRUE(WaitFor([] { return HalventWindow() != nullptr; })) << halvent.Output();
+  ASSERT_TRUE(WaitFor([] { return user::IsWindowVisible(HalventWindow()) != FALSE; }));
+
+  // A second start hides the running one's window and ends; a third shows it.
+  for (const bool visibleAfter : {false, true}) {
+    HalventProcess second;
+    EXPECT_EQ(second.Wait(), 0) << second.Output();
+    EXPECT_EQ(user::IsWindowVisible(HalventWindow()) != FALSE, visibleAfter);
+  }
+  EXPECT_FALSE(halvent.Exited());
+
+  // The hide timer, ten seconds after the start, once.
+  EXPECT_TRUE(WaitFor([] { return user::IsWindowVisible(HalventWindow()) == FALSE; }, 15s));
+  EXPECT_GE(Clock::now() - started, 9500ms);
+  // A double click on the notification icon brings it back; a single click
+  // does nothing.
+  EXPECT_EQ(Ctl("tray Halvent click"), 0);
+  EXPECT_FALSE(user::IsWindowVisible(HalventWindow()));
+  EXPECT_EQ(Ctl("tray Halvent dblclick"), 0);
+  EXPECT_TRUE(user::IsWindowVisible(HalventWindow()));
+
+  // SIGTERM ends it like Ctrl-C.
+  halvent.Signal(SIGTERM);
+  EXPECT_EQ(halvent.Wait(), 0) << halvent.Output();
+  ExpectBlankAndOff();
+}
+
+TEST_F(HalventTest, AnotherProgramTakingTheDisplayEndsHalventWhichStartsTheDefaultApplication) {
+  const auto probe = testing_env::Root() / "apps" / "Player";
+  arbiter_test::InstallProbe(probe);
+  std::ofstream(ConfigHome() / "Varnex.ini")
+      << "[General]\r\nDefaultApp=" << probe.string() << "\r\n";
+  HalventProcess halvent;
+  ASSERT_TRUE(WaitForGlass(ClockShown)) << halvent.Output();
+
+  arbiter_test::HoldClient holder("HoldA", "Client A", "/opt/a");
+  ASSERT_TRUE(holder.Said("owner")) << holder.Output() << halvent.Output();
+  EXPECT_EQ(halvent.Wait(), 0) << halvent.Output();
+  ExpectBlankAndOff();
+  const auto launches = arbiter_test::AwaitLaunches(1);
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0].program, probe.string());
+}
+
+TEST_F(HalventTest, DefaultApplicationButtonRecordsHalventWhichThenStartsNothingAtItsEnd) {
+  HalventProcess halvent;
+  ASSERT_TRUE(WaitForGlass(ClockShown)) << halvent.Output();
+  EXPECT_EQ(Ctl("click Halvent 1004"), 0);  // Set as default application
+  EXPECT_NE(ReadFile(ConfigHome() / "Varnex.ini")
+                .find("DefaultApp=" +
+                      std::filesystem::canonical(halvent_test::HalventProgram()).string()),
+            std::string::npos)
+      << ReadFile(ConfigHome() / "Varnex.ini");
+
+  arbiter_test::HoldClient holder("HoldB", "Client B", "/opt/b");
+  ASSERT_TRUE(holder.Said("owner")) << holder.Output();
+  EXPECT_EQ(halvent.Wait(), 0) << halvent.Output();
+  ExpectBlankAndOff();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(HalventWindow(), nullptr);  // not started again
+}
+
+TEST_F(HalventTest, StartWithWindowsWritesAndRemovesTheAutostartEntry) {
+  const auto autostart = ConfigHome() / "autostart";
+  std::filesystem::create_directories(autostart);
+  std::ofstream(autostart / "Halvent.desktop") << "[Desktop Entry]\nExec=/old/Halvent\n";
+  std::ofstream(autostart / "Zenquil.desktop") << "[Desktop Entry]\nExec=/old/Zenquil\n";
+  {
+    HalventProcess halvent;
+    ASSERT_TRUE(WaitForGlass(ClockShown)) << halvent.Output();
+    EXPECT_EQ(Ctl("click Halvent 1008"), 0);  // ticked
+    const std::string entry = ReadFile(autostart / "Varnex.desktop");
+    EXPECT_NE(
+        entry.find("\nExec=" + std::filesystem::canonical(halvent_test::HalventProgram()).string() +
+                   "\n"),
+        std::string::npos)
+        << entry;
+    EXPECT_FALSE(std::filesystem::exists(autostart / "Halvent.desktop"));
+    EXPECT_FALSE(std::filesystem::exists(autostart / "Zenquil.desktop"));
+
+    // Unticked with the entry gone behind its back: the message box.
+    std::filesystem::remove(autostart / "Varnex.desktop");
+    EXPECT_EQ(Ctl("click Halvent 1008"), 0);
+    EXPECT_EQ(Ctl("click Halvent 1005"), 0);
+    EXPECT_EQ(halvent.Wait(), 0);
+    EXPECT_NE(halvent.Output().find("Can't remove autostart key in registry!"), std::string::npos)
+        << halvent.Output();
+  }
+  {
+    // With the entry there, the box starts ticked: one click unticks it and
+    // removes the entry.
+    std::ofstream(autostart / "Varnex.desktop") << "[Desktop Entry]\nExec=/opt/Halvent\n";
+    HalventProcess halvent;
+    ASSERT_TRUE(WaitForGlass(ClockShown)) << halvent.Output();
+    EXPECT_EQ(Ctl("click Halvent 1008"), 0);
+    EXPECT_FALSE(std::filesystem::exists(autostart / "Varnex.desktop"));
+    EXPECT_EQ(Ctl("click Halvent 1005"), 0);
+    EXPECT_EQ(halvent.Wait(), 0);
+    EXPECT_EQ(halvent.Output().find("autostart"), std::string::npos) << halvent.Output();
+  }
+}
+
+TEST_F(HalventTest, HelpAndWrongUsage) {
+  const std::string program = halvent_test::HalventProgram();
+  FILE* pipe = ::popen((program + " --help").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string help;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) help += buffer;
+  EXPECT_EQ(::pclose(pipe), 0);
+  EXPECT_NE(help.find("usage: Halvent"), std::string::npos);
+  EXPECT_NE(help.find("varnex-ctl power"), std::string::npos);
+  const int status = std::system((program + " --frobnicate 2>/dev/null").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(m_lcd.Read().fields.at("handles"), "0");  // neither touched the display
+}
+
+}  // namespace
