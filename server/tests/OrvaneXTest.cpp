@@ -26,6 +26,11 @@ using namespace server_test;
 using hid_test::PumpPending;
 using hid_test::PumpUntil;
 
+// Handles messages for a while without waiting for anything in particular.
+void SettleReadingThread() {
+  PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+}
+
 const Report kIicOff = {0x01, 0, 0, 0, 0, 0, 0, 0};
 const Report kLcdOff = {0x04, 0, 0, 0, 0, 0, 0, 0};
 
@@ -220,8 +225,12 @@ TEST_F(OrvaneXTest, SwitchOffSendsBothOffReportsEachTime) {
 
 TEST_F(OrvaneXTest, RemoteCodesGoToTheOneConnectedClient) {
   com::Ptr<com::IDispatch> control = NewControl();
-  // Nobody listens yet: the code is dropped.
+  // Nobody listens yet: the code is dropped. The module answers once the
+  // report is on its way, not once the server's reading thread has taken it,
+  // and a dropped code leaves no trace to wait for: give the reading thread a
+  // moment so that the code cannot reach the client connected next.
   m_lcd.Ctl("key 40");
+  SettleReadingThread();
   com::Ptr<OrvaneSink> sink = OrvaneSink::Create();
   HRESULT hr = com::E_FAIL;
   const DWORD cookie = Connect(control.Get(), static_cast<com::IDispatch*>(sink.Get()), &hr);
@@ -240,6 +249,7 @@ TEST_F(OrvaneXTest, RemoteCodesGoToTheOneConnectedClient) {
 
   EXPECT_EQ(Disconnect(control.Get(), cookie), com::S_OK);
   m_lcd.Ctl("key 9");
+  SettleReadingThread();
   Connect(control.Get(), static_cast<com::IDispatch*>(other.Get()), &hr);
   ASSERT_EQ(hr, com::S_OK);
   m_lcd.Ctl("key 10");
