@@ -62,12 +62,19 @@ void VirtualModuleBackend::WatchLoop(int stopFd) {
   const int notify = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   const std::string name = m_socket.filename().string();
   int watch = -1;
-  bool present = SocketPresent();
+  // What the last report told. Starting from "absent", a socket that is
+  // already there once the watch is in place is reported: it may have been
+  // made after the owner's first listing, before any event could show it.
+  bool present = false;
   for (;;) {
     if (watch < 0 && notify >= 0) {
       // The folder may appear later (a runtime folder made by the module).
       watch = inotify_add_watch(notify, m_socket.parent_path().c_str(),
                                 IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM);
+    }
+    if (const bool now = SocketPresent(); now != present) {
+      present = now;
+      m_onChange(false);
     }
     pollfd fds[2] = {{stopFd, POLLIN, 0}, {notify, POLLIN, 0}};
     const nfds_t count = watch >= 0 ? 2 : 1;
