@@ -158,7 +158,12 @@ void IowarriorBackend::StopWatching() {
 void IowarriorBackend::WatchLoop(int stopFd) {
   using Clock = std::chrono::steady_clock;
   UdevMonitor monitor;
+  // Nodes present once the monitor listens are reported: they may have come
+  // after the owner's first listing, before any event could show them.
   std::vector<std::string> listed = m_nodes->List();
+  if (!listed.empty()) {
+    m_onChange(false);
+  }
   Clock::time_point nextRetry = Clock::now() + kBusyRetryPeriod;
   for (;;) {
     // Without a monitor its entry has a negative descriptor, which poll skips.

@@ -145,12 +145,17 @@ TEST(IowarriorBackendTest, WatcherReportsABusyNodeOnceItOpens) {
     ++reports;
     changed.notify_all();
   });
+  std::unique_lock lock(mutex);
+  // The node present when the watch begins is reported once.
+  EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return reports == 1; }));
+  lock.unlock();
   {
-    std::lock_guard lock(fake.mutex);
+    std::lock_guard nodesLock(fake.mutex);
     fake.nodes["/dev/usb/iowarrior1"].error = 0;
   }
-  std::unique_lock lock(mutex);
-  EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return reports > 0; }));
+  lock.lock();
+  EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return reports == 2; }));
+  EXPECT_EQ(backend.Open("/dev/usb/iowarrior1").status, hid::OpenStatus::Opened);
   lock.unlock();
   backend.StopWatching();
 }
