@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kTime = "12:34:56";
 // 60 characters, as a player's title with artist and album.
-constexpr const char* kTitle = "Radio One - The Long Song Title With Many Words (Live) 2024";
+constexpr const char* kTitle = "Radio One - The Long Song Title With Many Words (Live, 2024)";
 static_assert(std::char_traits<char>::length(kTitle) == 60);
 
 // A white 128 x 64 canvas on a fresh surface.
@@ -42,7 +42,7 @@ class Canvas {
 // Halvent's time: start height 43, the width decides.
 void BM_FittedTime(benchmark::State& state) {
   Canvas canvas;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     clientkit::DrawFittedText(canvas.dc(), 64, 0, 128, 32, kTime, clientkit::kFitCapDefault);
   }
 }
@@ -51,7 +51,7 @@ BENCHMARK(BM_FittedTime)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportA
 // SonviraHelper's title: start height 29, wrapped over several lines.
 void BM_FittedTitle(benchmark::State& state) {
   Canvas canvas;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     clientkit::DrawFittedText(canvas.dc(), 0, 20, 128, 58, kTitle, clientkit::kFitCapSonvira);
   }
 }
@@ -61,7 +61,7 @@ BENCHMARK(BM_FittedTitle)->Unit(benchmark::kMicrosecond)->Repetitions(9)->Report
 // height 51 down.
 void BM_FittedTitleDefaultCap(benchmark::State& state) {
   Canvas canvas;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     clientkit::DrawFittedText(canvas.dc(), 0, 20, 128, 58, kTitle, clientkit::kFitCapDefault);
   }
 }
