@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -40,6 +42,21 @@ bool WaitFor(F done) {
   return true;
 }
 
+// Whether a client can connect to the Unix socket at `path` now. The socket
+// file appears when the daemon binds it, a moment before it listens.
+bool Accepts(const fs::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string text = path.string();
+  if (text.size() >= sizeof(address.sun_path)) return false;
+  text.copy(address.sun_path, text.size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
+}
+
 // A private dbus-daemon listening on a socket in the test's folder.
 class PrivateBus {
  public:
@@ -62,7 +79,7 @@ class PrivateBus {
                static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    WaitFor([&] { return fs::exists(m_socket); });
+    m_up = WaitFor([&] { return Accepts(m_socket); });
   }
   ~PrivateBus() {
     if (m_pid > 0) {
@@ -71,11 +88,12 @@ class PrivateBus {
     }
   }
   std::string Address() const { return "unix:path=" + m_socket.string(); }
-  bool Up() const { return fs::exists(m_socket); }
+  bool Up() const { return m_up; }
 
  private:
   fs::path m_socket;
   pid_t m_pid = -1;
+  bool m_up = false;
 };
 
 // Owns org.freedesktop.login1 on the private bus. Inhibit hands out the write
@@ -209,7 +227,8 @@ TEST(PowerEvents, SleepAndWakeReachTheHandler) {
   EXPECT_EQ(events, (std::vector<bool>{true, false}));
   ASSERT_FALSE(heldDuringHandler.empty());
   EXPECT_TRUE(heldDuringHandler[0]) << "sleep waited while the handler ran";
-  EXPECT_TRUE(logind.LatestReleased()) << "the lock ends with the source";
+  // The bus may still hold its copy of the lock for a moment.
+  EXPECT_TRUE(WaitFor([&] { return logind.LatestReleased(); })) << "the lock ends with the source";
 }
 
 TEST(PowerEvents, NoSystemBusIsSilent) {
