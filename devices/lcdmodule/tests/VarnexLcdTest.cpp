@@ -426,6 +426,10 @@ TEST_F(VarnexLcd, RefusesASecondModuleAndCleansUpOnSigterm) {
   Start();
   auto handle = Open();
   EXPECT_TRUE(handle->Write({0x0C, 0x01}));
+  // The sockets are bound under a name of their own and moved into place.
+  for (const auto& entry : fs::directory_iterator(m_socket.parent_path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace
