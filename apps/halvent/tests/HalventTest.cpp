@@ -305,6 +305,24 @@ TEST_F(HalventTest, StartWithWindowsWritesAndRemovesTheAutostartEntry) {
   }
 }
 
+TEST_F(HalventTest, RemoteKeyStartsTheProgramBoundToItsName) {
+  const auto probe = testing_env::Root() / "apps" / "Recorder";
+  arbiter_test::InstallProbe(probe);
+  std::ofstream(ConfigHome() / "VarnexRemote.ini") << "[Keys]\r\n55=Record\r\n54=Stop\r\n";
+  std::ofstream(ConfigHome() / "Varnex.ini") << "[Global]\r\nRecord=" << probe.string() << "\r\n";
+  HalventProcess halvent;
+  ASSERT_TRUE(WaitForGlass(ClockShown)) << halvent.Output();
+
+  m_lcd.Ctl("key 54");  // a name without a program: nothing starts
+  m_lcd.Ctl("key 55");
+  const auto launches = arbiter_test::AwaitLaunches(1);
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0].program, probe.string());
+
+  EXPECT_EQ(Ctl("click Halvent 1005"), 0);
+  EXPECT_EQ(halvent.Wait(), 0) << halvent.Output();
+}
+
 TEST_F(HalventTest, HelpAndWrongUsage) {
   const std::string program = halvent_test::HalventProgram();
   FILE* pipe = ::popen((program + " --help").c_str(), "r");
