@@ -16,7 +16,7 @@ namespace {
 class Canvas {
  public:
   Canvas() {
-    const std::vector<std::uint8_t> white(16 * 64, 0xFF);
+    const std::vector<std::uint8_t> white(std::size_t{16} * 64, 0xFF);
     m_bitmap = gdi::CreateBitmap(128, 64, 1, 1, white.data());
     m_dc = gdi::CreateCompatibleDC(nullptr);
     m_old = gdi::SelectObject(m_dc, m_bitmap);

@@ -189,10 +189,11 @@ TEST_F(HalventTest, SleepDarkensTheDisplayAndStopsTheClockWakingLightsIt) {
 
   ASSERT_EQ(Ctl("power resume"), 0);
   // Every pixel lit until the next tick draws the clock again.
-  EXPECT_TRUE(WaitFor([&] { return m_lcd.Read().glass.LitCount() == 128u * 64u; }, 3s));
+  EXPECT_TRUE(WaitFor([&] { return m_lcd.Read().glass.LitCount() == std::size_t{128 * 64}; }, 3s));
   Glass awake;
   EXPECT_TRUE(WaitForGlass(
-      [](const Glass& g) { return ClockShown(g) && g.LitCount() < 128u * 64u; }, &awake, 5s))
+      [](const Glass& g) { return ClockShown(g) && g.LitCount() < std::size_t{128 * 64}; }, &awake,
+      5s))
       << awake.ToText();
 
   EXPECT_EQ(Ctl("click Halvent 1005"), 0);  // Close Application

@@ -148,7 +148,7 @@ TEST(DriveSlots, MissingLettersAreSkippedAndAnEmptyVolumeEndsTheScan) {
 
 TEST(DriveSlots, FreeTextIsTheUsersShareAndThePieTheUsedShare) {
   // 40 GiB total, 10 GiB free of which 2 GiB are reserved for the system.
-  const DriveReading reading{"/", 8 * 1024 * kMiB, 40 * 1024 * kMiB, 10 * 1024 * kMiB};
+  const DriveReading reading{"/", 8 * kMiB * 1024, 40 * kMiB * 1024, 10 * kMiB * 1024};
   const DriveSlotPlan plan = PlanDriveSlots(Drives({{'C', reading}}));
   ASSERT_EQ(plan.slots.size(), 1u);
   EXPECT_EQ(plan.slots[0].freeText, "8.0G");
