@@ -20,6 +20,7 @@
 #include "apps/halvent/tests/HalventProcess.h"
 #include "arbiter/tests/HoldClient.h"
 #include "arbiter/tests/LaunchLog.h"
+#include "platform/file/SharedFile.h"
 #include "platform/user/User.h"
 #include "server/tests/LcdProcess.h"
 #include "testing/RegisteredModule.h"
@@ -304,6 +305,22 @@ TEST_F(HalventTest, StartWithWindowsWritesAndRemovesTheAutostartEntry) {
     EXPECT_EQ(halvent.Wait(), 0);
     EXPECT_EQ(halvent.Output().find("autostart"), std::string::npos) << halvent.Output();
   }
+}
+
+TEST_F(HalventTest, RefusedDisplayClosesHalventThroughItsEndSequence) {
+  // Another program holds the display and its window cannot be found.
+  file::SharedFile holder;
+  ASSERT_EQ(holder.Open((ConfigHome() / "Varnex.lck").c_str(), file::Access::kExclusiveWriter),
+            ERROR_SUCCESS);
+  const std::string record("Nobody\tHome\tghost\0", 17);
+  ASSERT_EQ(holder.Write(record.data(), static_cast<DWORD>(record.size())), ERROR_SUCCESS);
+
+  HalventProcess halvent;
+  EXPECT_EQ(halvent.Wait(), 0) << halvent.Output();
+  EXPECT_EQ(HalventWindow(), nullptr);
+  // It blanked and switched off on its way out all the same.
+  ExpectBlankAndOff();
+  EXPECT_EQ(ReadFile(ConfigHome() / "Varnex.lck"), record);
 }
 
 TEST_F(HalventTest, RemoteKeyStartsTheProgramBoundToItsName) {
