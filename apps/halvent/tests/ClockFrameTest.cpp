@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "apps/halvent/ClockFrame.h"
@@ -119,8 +120,15 @@ TEST(ClockFrame, EachSlotClearsItsAreaFirst) {
 }
 
 TEST(ClockFrame, TimeTextIsHoursMinutesSeconds) {
-  EXPECT_TRUE(std::regex_match(TimeText(), std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
-      << TimeText();
+  const std::string text = TimeText();
+  ASSERT_EQ(text.size(), 8u) << text;
+  for (const size_t digit : {0, 1, 3, 4, 6, 7}) {
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[digit]))) << text;
+  }
+  EXPECT_EQ(text[2], ':');
+  EXPECT_EQ(text[5], ':');
+  EXPECT_LE(text.substr(0, 2), "23");
+  EXPECT_LE(text.substr(3, 2), "59");
 }
 
 }  // namespace
