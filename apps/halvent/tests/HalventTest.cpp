@@ -20,6 +20,7 @@
 #include "apps/halvent/tests/HalventProcess.h"
 #include "arbiter/tests/HoldClient.h"
 #include "arbiter/tests/LaunchLog.h"
+#include "devices/lcdmodule/LcdModule.h"
 #include "platform/file/SharedFile.h"
 #include "platform/user/User.h"
 #include "server/tests/LcdProcess.h"
@@ -60,6 +61,19 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // A pixel of the picture Halvent drew: the server turns pictures by 180°.
+// Whether the glass was fully lit at some moment after the first `skip`
+// reports: the module's report log replayed, since a frame that lasts only
+// until the next tick can slip between two looks at the glass.
+bool GlassFullyLitAfter(const LcdProcess& lcd, std::size_t skip) {
+  lcdmodule::LcdModule module;
+  const std::vector<server_test::Report> reports = lcd.Reports();
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    module.Feed(reports[i]);
+    if (i >= skip && module.VisibleGlass().LitCount() == std::size_t{128 * 64}) return true;
+  }
+  return false;
+}
+
 bool Drawn(const Glass& glass, int x, int y) {
   return glass.Lit(127 - x, 63 - y);
 }
@@ -188,9 +202,10 @@ TEST_F(HalventTest, SleepDarkensTheDisplayAndStopsTheClockWakingLightsIt) {
   EXPECT_EQ(m_lcd.Read().glass.LitCount(), 0u);
   EXPECT_EQ(m_lcd.Read().fields.at("lcd"), "on");
 
+  const std::size_t beforeResume = m_lcd.Reports().size();
   ASSERT_EQ(Ctl("power resume"), 0);
   // Every pixel lit until the next tick draws the clock again.
-  EXPECT_TRUE(WaitFor([&] { return m_lcd.Read().glass.LitCount() == std::size_t{128 * 64}; }, 3s));
+  EXPECT_TRUE(WaitFor([&] { return GlassFullyLitAfter(m_lcd, beforeResume); }, 5s));
   Glass awake;
   EXPECT_TRUE(WaitForGlass(
       [](const Glass& g) { return ClockShown(g) && g.LitCount() < std::size_t{128 * 64}; }, &awake,
