@@ -7,6 +7,7 @@
 #include <string>
 
 #include "clientkit/FittedText.h"
+#include "clientkit/tests/TestCanvas.h"
 #include "platform/gdi/Gdi.h"
 
 namespace {
@@ -16,32 +17,9 @@ constexpr const char* kTime = "12:34:56";
 constexpr const char* kTitle = "Radio One - The Long Song Title With Many Words (Live, 2024)";
 static_assert(std::char_traits<char>::length(kTitle) == 60);
 
-// A white 128 x 64 canvas on a fresh surface.
-class Canvas {
- public:
-  Canvas() : m_dc(gdi::CreateCompatibleDC(nullptr)) {
-    m_bitmap = gdi::CreateBitmap(128, 64, 1, 1, nullptr);
-    gdi::MutableBitmapOf(m_bitmap)->Fill(RGB(255, 255, 255));
-    m_old = gdi::SelectObject(m_dc, m_bitmap);
-  }
-  ~Canvas() {
-    gdi::SelectObject(m_dc, m_old);
-    gdi::DeleteDC(m_dc);
-    gdi::DeleteObject(m_bitmap);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-  HDC dc() const { return m_dc; }
-
- private:
-  HDC m_dc;
-  HBITMAP m_bitmap;
-  HGDIOBJ m_old;
-};
-
 // Halvent's time: start height 43, the width decides.
 void BM_FittedTime(benchmark::State& state) {
-  Canvas canvas;
+  clientkit::testing::TestCanvas canvas;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     clientkit::DrawFittedText(canvas.dc(), 64, 0, 128, 32, kTime, clientkit::kFitCapDefault);
   }
@@ -50,7 +28,7 @@ BENCHMARK(BM_FittedTime)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportA
 
 // SonviraHelper's title: start height 29, wrapped over several lines.
 void BM_FittedTitle(benchmark::State& state) {
-  Canvas canvas;
+  clientkit::testing::TestCanvas canvas;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     clientkit::DrawFittedText(canvas.dc(), 0, 20, 128, 58, kTitle, clientkit::kFitCapSonvira);
   }
@@ -60,7 +38,7 @@ BENCHMARK(BM_FittedTitle)->Unit(benchmark::kMicrosecond)->Repetitions(9)->Report
 // The same title with the default cap: the longest scan a client makes, from
 // height 51 down.
 void BM_FittedTitleDefaultCap(benchmark::State& state) {
-  Canvas canvas;
+  clientkit::testing::TestCanvas canvas;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     clientkit::DrawFittedText(canvas.dc(), 0, 20, 128, 58, kTitle, clientkit::kFitCapDefault);
   }
