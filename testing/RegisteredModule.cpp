@@ -41,4 +41,13 @@ std::string ClassesRootValue(const std::string& key, const char* name) {
   return rc == ERROR_SUCCESS ? std::string(data) : "<no value>";
 }
 
+com::Ptr<com::IDispatch> NewRegisteredControl(const com::CLSID& clsid) {
+  com::Ptr<com::IDispatch> control;
+  EXPECT_EQ(com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, com::IID_IDispatch,
+                                  control.PutVoid()),
+            com::S_OK)
+      << com::GetLastErrorText();
+  return control;
+}
+
 }  // namespace testing_env

@@ -62,14 +62,7 @@ class VarnexXTest : public ::testing::Test {
     com::CoUninitialize();
   }
 
-  com::Ptr<com::IDispatch> NewControl() {
-    com::Ptr<com::IDispatch> control;
-    EXPECT_EQ(com::CoCreateInstance(kClsidVarnexX, nullptr, com::CLSCTX_INPROC_SERVER,
-                                    com::IID_IDispatch, control.PutVoid()),
-              com::S_OK)
-        << com::GetLastErrorText();
-    return control;
-  }
+  com::Ptr<com::IDispatch> NewControl() { return testing_env::NewRegisteredControl(kClsidVarnexX); }
 
   // Lock by dispatch id; the Boolean result, or the failed call's code.
   static HRESULT Lock(com::IDispatch* control, const std::string& cls, const std::string& caption,

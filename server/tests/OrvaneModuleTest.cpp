@@ -37,14 +37,7 @@ class OrvaneModuleTest : public ::testing::Test {
     com::CoUninitialize();
   }
 
-  com::Ptr<com::IDispatch> NewControl() {
-    com::Ptr<com::IDispatch> control;
-    EXPECT_EQ(com::CoCreateInstance(kClsidOrvaneX, nullptr, com::CLSCTX_INPROC_SERVER,
-                                    com::IID_IDispatch, control.PutVoid()),
-              com::S_OK)
-        << com::GetLastErrorText();
-    return control;
-  }
+  com::Ptr<com::IDispatch> NewControl() { return testing_env::NewRegisteredControl(kClsidOrvaneX); }
 
   std::string m_modulePath;
 };

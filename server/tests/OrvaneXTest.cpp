@@ -89,11 +89,7 @@ class OrvaneXTest : public ::testing::Test {
   // A new control, its start-up over (the device claimed and cleared, the
   // first change notification handled).
   com::Ptr<com::IDispatch> NewControl() {
-    com::Ptr<com::IDispatch> control;
-    EXPECT_EQ(com::CoCreateInstance(kClsidOrvaneX, nullptr, com::CLSCTX_INPROC_SERVER,
-                                    com::IID_IDispatch, control.PutVoid()),
-              com::S_OK)
-        << com::GetLastErrorText();
+    com::Ptr<com::IDispatch> control = testing_env::NewRegisteredControl(kClsidOrvaneX);
     PumpPending();
     return control;
   }
