@@ -1,8 +1,8 @@
 #include "arbiter/VarnexXApp.h"
 
-#include "arbiter/VarnexXCtrl.h"
+#include "arbiter/CVarnexXCtrl.h"
+#include "arbiter/CVarnexXPropPage.h"
 #include "arbiter/VarnexXIds.h"
-#include "arbiter/VarnexXPropPage.h"
 #include "arbiter/VarnexXResources.h"
 
 namespace arbiter {

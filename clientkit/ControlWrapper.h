@@ -11,7 +11,7 @@
 // that a message handler leaves unhandled, it is reported on the standard
 // error stream as one line naming the operation, the result code and the
 // control's description, and the client goes on with the empty value. The
-// one exception is SetBitmap, which its callers guard (see OrvaneX.h).
+// one exception is SetBitmap, which its callers guard (see COrvaneX.h).
 
 #include <initializer_list>
 #include <string>

@@ -4,8 +4,8 @@
 // SetBitmap returns; a dispatch error of SetBitmap is swallowed (the next
 // frame is sent as usual).
 
+#include "clientkit/COrvaneX.h"
 #include "clientkit/CanvasSurface.h"
-#include "clientkit/OrvaneX.h"
 
 namespace clientkit {
 

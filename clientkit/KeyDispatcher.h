@@ -15,8 +15,8 @@
 #include <set>
 #include <string>
 
+#include "clientkit/CVarnexX.h"
 #include "clientkit/KeyRepeatGuard.h"
-#include "clientkit/VarnexX.h"
 
 namespace clientkit {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "clientkit/OrvaneX.h"
+#include "clientkit/COrvaneX.h"
 #include "platform/user/ControlHost.h"
 #include "platform/user/Messages.h"
 #include "platform/user/User.h"

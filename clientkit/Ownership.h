@@ -5,8 +5,8 @@
 
 #include <functional>
 
+#include "clientkit/CVarnexX.h"
 #include "clientkit/KeyDispatcher.h"
-#include "clientkit/VarnexX.h"
 #include "platform/Types.h"
 
 namespace clientkit {

@@ -1,5 +1,7 @@
 #include "server/BitmapPicture.h"
 
+namespace orvane {
+
 Picture PictureFromBitmap(const gdi::Bitmap& bitmap) {
   Picture picture(bitmap.Width(), bitmap.Height(), kWhite);
   for (int y = 0; y < bitmap.Height(); ++y) {
@@ -12,3 +14,5 @@ Picture PictureFromBitmap(const gdi::Bitmap& bitmap) {
   }
   return picture;
 }
+
+}  // namespace orvane

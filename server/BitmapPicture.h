@@ -5,4 +5,8 @@
 #include "platform/gdi/Bitmap.h"
 #include "server/Picture.h"
 
+namespace orvane {
+
 Picture PictureFromBitmap(const gdi::Bitmap& bitmap);
+
+}  // namespace orvane

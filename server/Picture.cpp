@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace orvane {
+
 Picture::Picture(int width, int height, Colour fill)
     : m_width(std::max(width, 0)),
       m_height(std::max(height, 0)),
@@ -16,3 +18,5 @@ void Picture::SetPixel(int x, int y, Colour colour) {
 void Picture::Fill(Colour colour) {
   std::fill(m_pixels.begin(), m_pixels.end(), colour & kWhite);
 }
+
+}  // namespace orvane

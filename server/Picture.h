@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+namespace orvane {
+
 using Colour = std::uint32_t;
 
 inline constexpr Colour kBlack = 0x000000;
@@ -45,3 +47,5 @@ class Picture {
   int m_height = 0;
   std::vector<Colour> m_pixels;
 };
+
+}  // namespace orvane

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace orvane {
+
 namespace {
 
 constexpr char kAboutText[] = "TPixtor 1.0, display module driver of the Varnex suite";
@@ -353,3 +355,5 @@ void TPixtor::HandleDeviceData(hid::Device& /*HidDev*/, BYTE ReportID, const BYT
   const bool toggle = (Data[1] & 0x20) != 0;
   handler(remoteType, remoteKey, toggle);
 }
+
+}  // namespace orvane

@@ -24,6 +24,8 @@
 #include "platform/hid/Controller.h"
 #include "server/Picture.h"
 
+namespace orvane {
+
 // Receives one remote-control code: the RC5 address, the RC5 command
 // (0..127) and the toggle bit.
 using TIREvent = std::function<void(BYTE RemoteType, BYTE RemoteKey, bool Toggle)>;
@@ -118,3 +120,5 @@ class TPixtor {
   // is brought up to the stored frame and the port value.
   bool m_constructed = false;
 };
+
+}  // namespace orvane

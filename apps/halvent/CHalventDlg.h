@@ -10,8 +10,8 @@
 #include "apps/halvent/CpuSampler.h"
 #include "apps/halvent/Interrupts.h"
 #include "apps/halvent/PowerRelay.h"
-#include "clientkit/OrvaneX.h"
-#include "clientkit/VarnexX.h"
+#include "clientkit/COrvaneX.h"
+#include "clientkit/CVarnexX.h"
 #include "platform/user/Dialog.h"
 
 namespace halvent {

@@ -71,13 +71,14 @@ void DrawSlot(HDC dc, int edge, const char* label, const char* free, double used
 struct Display {
   std::shared_ptr<hid::SimulatedBackend> sim = std::make_shared<hid::SimulatedBackend>();
   std::atomic<long> reports{0};
-  std::unique_ptr<TPixtor> pixtor;
+  std::unique_ptr<orvane::TPixtor> pixtor;
 
   Display() {
     sim->SetRecording(false);
     sim->SetReportSink([this](const std::string&, std::span<const BYTE>) { ++reports; });
     sim->AddDevice(0x07C0, 0x1501, 8);
-    pixtor = std::make_unique<TPixtor>(hid::ControllerConfig{{sim}, hid::Notifications::Immediate});
+    pixtor = std::make_unique<orvane::TPixtor>(
+        hid::ControllerConfig{{sim}, hid::Notifications::Immediate});
     pixtor->SetRotate180(true);
   }
 };
@@ -107,7 +108,7 @@ void BM_ClockFrame(benchmark::State& state) {
     ComposeClockFrame(canvas, tick++);
     const gdi::Bitmap* pixels =
         gdi::BitmapOf(static_cast<HBITMAP>(gdi::GetCurrentObject(canvas.Dc(), OBJ_BITMAP)));
-    display.pixtor->SetBitmap(PictureFromBitmap(*pixels));
+    display.pixtor->SetBitmap(orvane::PictureFromBitmap(*pixels));
   }
   state.counters["reports"] =
       benchmark::Counter(static_cast<double>(display.reports.load()) / state.iterations());

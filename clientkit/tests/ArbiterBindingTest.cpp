@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "clientkit/CVarnexX.h"
 #include "clientkit/Ownership.h"
-#include "clientkit/VarnexX.h"
 #include "clientkit/tests/BindingFixture.h"
 #include "platform/hid/tests/MessagePump.h"
 

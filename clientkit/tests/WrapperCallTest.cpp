@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "clientkit/COrvaneX.h"
+#include "clientkit/CVarnexX.h"
 #include "clientkit/Display.h"
-#include "clientkit/OrvaneX.h"
-#include "clientkit/VarnexX.h"
 #include "clientkit/tests/BindingFixture.h"
 #include "platform/com/Com.h"
 #include "platform/gdi/Picture.h"

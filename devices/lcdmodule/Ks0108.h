@@ -31,11 +31,11 @@ class Ks0108 {
   // stay, as on the controller.
   void Reset();
 
-  const Memory& memory() const { return m_memory; }
-  bool displayOn() const { return m_displayOn; }
-  int startLine() const { return m_startLine; }
-  int page() const { return m_page; }
-  int column() const { return m_column; }
+  const Memory& Ram() const { return m_memory; }
+  bool IsDisplayOn() const { return m_displayOn; }
+  int StartLine() const { return m_startLine; }
+  int Page() const { return m_page; }
+  int Column() const { return m_column; }
 
   // Whether row y (0..63) of the half's glass, column c (0..63), is lit: the
   // display is on and the memory bit that the start line brings to that row is

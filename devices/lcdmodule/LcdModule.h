@@ -69,10 +69,10 @@ class LcdModule {
   // Power lost and back (the module unplugged and plugged in again).
   void PowerOn() { *this = LcdModule(); }
 
-  bool iicMode() const { return m_iicMode; }
-  bool lcdMode() const { return m_lcdMode; }
-  bool rc5Mode() const { return m_rc5Mode; }
-  std::uint8_t portValue() const { return m_port; }
+  bool InIicMode() const { return m_iicMode; }
+  bool InLcdMode() const { return m_lcdMode; }
+  bool InRc5Mode() const { return m_rc5Mode; }
+  std::uint8_t PortValue() const { return m_port; }
 
   // LED n (1..5) is lit; any other n is dark.
   bool LedLit(int n) const;

@@ -28,7 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/shell/Xdg.h"
+#include "platform/file/Xdg.h"
 
 namespace hid::virtual_module {
 
@@ -45,7 +45,7 @@ inline std::filesystem::path VirtualModuleSocketPath() {
   if (const char* path = std::getenv("VARNEX_LCD_SOCKET"); path != nullptr && *path != '\0') {
     return path;
   }
-  return shell::RuntimeDir() / "lcd.sock";
+  return file::RuntimeDir() / "lcd.sock";
 }
 
 // The data socket's path with ".ctl" appended.

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file/AtomicFile.h"
+#include "platform/file/FileLock.h"
 #include "platform/profile/IniDocument.h"
-#include "platform/shell/AtomicFile.h"
-#include "platform/shell/FileLock.h"
 
 namespace profile {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 std::string ReadText(LPCSTR file) {
   std::string text;
   int error = 0;
-  if (file == nullptr || shell::ReadWholeFile(file, text, error) != shell::ReadResult::kRead) {
+  if (file == nullptr || file::ReadWholeFile(file, text, error) != file::ReadResult::kRead) {
     return {};
   }
   return text;
@@ -92,12 +92,12 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   }
   const std::filesystem::path path(file);
   int error = 0;
-  auto lock = shell::FileLock::Acquire(LockPathOf(path), error);
+  auto lock = file::FileLock::Acquire(LockPathOf(path), error);
   if (!lock) {
     return FALSE;
   }
   std::string text;
-  if (shell::ReadWholeFile(path, text, error) == shell::ReadResult::kFailed) {
+  if (file::ReadWholeFile(path, text, error) == file::ReadResult::kFailed) {
     return FALSE;
   }
   IniDocument doc(text);
@@ -111,7 +111,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   if (doc.Text() == text) {
     return TRUE;  // nothing changed: the file (or its absence) stays as it is
   }
-  return shell::ReplaceFileAtomically(path, doc.Text(), error) ? TRUE : FALSE;
+  return file::ReplaceFileAtomically(path, doc.Text(), error) ? TRUE : FALSE;
 }
 
 }  // namespace profile

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/file/AtomicFile.h"
+#include "platform/file/FileLock.h"
+#include "platform/file/Xdg.h"
 #include "platform/registry/RegistryFile.h"
-#include "platform/shell/AtomicFile.h"
-#include "platform/shell/FileLock.h"
-#include "platform/shell/Xdg.h"
 
 namespace registry {
 namespace {
@@ -38,7 +38,7 @@ void Report(const std::filesystem::path& path, const char* what, int error) {
 
 std::filesystem::path RegistryStore::FileOf(Root root) {
   const std::filesystem::path base =
-      root == Root::kCurrentUser ? shell::ConfigHome() : shell::DataHome();
+      root == Root::kCurrentUser ? file::ConfigHome() : file::DataHome();
   return base / "varnex" / "registry" / (std::string(Title(root)) + ".reg");
 }
 
@@ -46,13 +46,13 @@ LONG RegistryStore::Load(Root root, RegistryKey& tree) {
   const std::filesystem::path path = FileOf(root);
   std::string text;
   int error = 0;
-  switch (shell::ReadWholeFile(path, text, error)) {
-    case shell::ReadResult::kMissing:
+  switch (file::ReadWholeFile(path, text, error)) {
+    case file::ReadResult::kMissing:
       return ERROR_SUCCESS;
-    case shell::ReadResult::kFailed:
+    case file::ReadResult::kFailed:
       Report(path, "cannot read", error);
       return ERROR_CANTREAD;
-    case shell::ReadResult::kRead:
+    case file::ReadResult::kRead:
       break;
   }
   if (auto fault = ParseRegistryFile(text, tree)) {
@@ -68,7 +68,7 @@ LONG RegistryStore::Update(Root root, const Change& change) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   int error = 0;
-  auto lock = shell::FileLock::Acquire(LockOf(root), error);
+  auto lock = file::FileLock::Acquire(LockOf(root), error);
   if (!lock) {
     Report(LockOf(root), "cannot lock", error);
     return ERROR_CANTOPEN;
@@ -82,7 +82,7 @@ LONG RegistryStore::Update(Root root, const Change& change) {
   if (result != ERROR_SUCCESS || !changed) {
     return result;
   }
-  if (!shell::ReplaceFileAtomically(path, FormatRegistryFile(tree, Title(root)), error)) {
+  if (!file::ReplaceFileAtomically(path, FormatRegistryFile(tree, Title(root)), error)) {
     Report(path, "cannot write", error);
     return ERROR_CANTWRITE;
   }

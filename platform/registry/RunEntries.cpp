@@ -6,8 +6,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/shell/AtomicFile.h"
-#include "platform/shell/Xdg.h"
+#include "platform/file/AtomicFile.h"
+#include "platform/file/Xdg.h"
 
 namespace registry::detail {
 namespace {
@@ -28,7 +28,7 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 std::filesystem::path AutostartFolder() {
-  return shell::ConfigHome() / "autostart";
+  return file::ConfigHome() / "autostart";
 }
 
 bool UsableName(const std::string& name) {
@@ -213,7 +213,7 @@ LONG QueryRunValue(const std::string& name, std::string& command) {
   const auto file = EntryFile(name, &exists);
   std::string text;
   int error = 0;
-  if (!exists || shell::ReadWholeFile(file, text, error) != shell::ReadResult::kRead) {
+  if (!exists || file::ReadWholeFile(file, text, error) != file::ReadResult::kRead) {
     return ERROR_FILE_NOT_FOUND;
   }
   const EntryKeys keys = ReadEntry(text);
@@ -235,7 +235,7 @@ LONG SetRunValue(const std::string& name, const std::string& program) {
   const std::string content =
       "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + ExecValueFor(program) + "\n";
   int error = 0;
-  return shell::ReplaceFileAtomically(file, content, error) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+  return file::ReplaceFileAtomically(file, content, error) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 LONG DeleteRunValue(const std::string& name) {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/shell/Xdg.h"
+#include "platform/file/Xdg.h"
 
 namespace shell {
 namespace {
@@ -41,7 +41,7 @@ BOOL SHGetSpecialFolderPathA(HWND /*owner*/, LPSTR path, int csidl, BOOL create)
   if (path == nullptr || csidl != CSIDL_APPDATA) {
     return FALSE;
   }
-  const std::filesystem::path folder = ConfigHome();
+  const std::filesystem::path folder = file::ConfigHome();
   const std::string text = folder.string();
   if (text.size() >= MAX_PATH) {
     return FALSE;

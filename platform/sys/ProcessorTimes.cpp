@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string>
 
-#include "platform/shell/AtomicFile.h"
+#include "platform/file/AtomicFile.h"
 #include "platform/sys/ProcStat.h"
 #include "platform/sys/Sys.h"
 
@@ -52,7 +52,7 @@ std::optional<CpuTicks> ParseProcStat(std::string_view text) {
 BOOL GetSystemTimes(FILETIME* idle, FILETIME* kernel, FILETIME* user) {
   std::string text;
   int error = 0;
-  if (shell::ReadWholeFile("/proc/stat", text, error) != shell::ReadResult::kRead) {
+  if (file::ReadWholeFile("/proc/stat", text, error) != file::ReadResult::kRead) {
     return FALSE;
   }
   const auto ticks = ParseProcStat(text);

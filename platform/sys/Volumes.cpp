@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "platform/shell/AtomicFile.h"
+#include "platform/file/AtomicFile.h"
 #include "platform/sys/MountTable.h"
 #include "platform/sys/Sys.h"
 
@@ -115,7 +115,7 @@ std::vector<Volume> Volumes() {
   }
   std::string text;
   int error = 0;
-  if (shell::ReadWholeFile("/proc/self/mounts", text, error) != shell::ReadResult::kRead) {
+  if (file::ReadWholeFile("/proc/self/mounts", text, error) != file::ReadResult::kRead) {
     return volumes;
   }
   for (const Mount& mount : ParseMounts(text)) {

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/shell/Xdg.h"
+#include "platform/file/Xdg.h"
 #include "platform/user/DirectoryFrames.h"
 #include "platform/user/Internal.h"
 #include "platform/user/Window.h"
@@ -396,7 +396,7 @@ void Endpoint::Run() {
 }  // namespace
 
 std::filesystem::path DirectoryFolder() {
-  const auto base = shell::RuntimeDir();
+  const auto base = file::RuntimeDir();
   if (base.empty()) {
     return {};
   }

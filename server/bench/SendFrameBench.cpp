@@ -16,17 +16,19 @@ namespace {
 struct Bench {
   std::shared_ptr<hid::SimulatedBackend> sim = std::make_shared<hid::SimulatedBackend>();
   std::atomic<long> reports{0};
-  std::unique_ptr<TPixtor> pixtor;
+  std::unique_ptr<orvane::TPixtor> pixtor;
 
   Bench() {
     sim->SetRecording(false);
     sim->SetReportSink([this](const std::string&, std::span<const BYTE>) { ++reports; });
     sim->AddDevice(0x07C0, 0x1501, 8);
-    pixtor = std::make_unique<TPixtor>(hid::ControllerConfig{{sim}, hid::Notifications::Immediate});
+    pixtor = std::make_unique<orvane::TPixtor>(
+        hid::ControllerConfig{{sim}, hid::Notifications::Immediate});
   }
 };
 
-void FillRect(Picture& picture, int x, int y, int width, int height, Colour colour) {
+void FillRect(orvane::Picture& picture, int x, int y, int width, int height,
+              orvane::Colour colour) {
   for (int row = y; row < y + height; ++row) {
     for (int column = x; column < x + width; ++column) {
       picture.SetPixel(column, row, colour);
@@ -35,7 +37,7 @@ void FillRect(Picture& picture, int x, int y, int width, int height, Colour colo
 }
 
 // Alternates two pictures and counts the reports per picture sent.
-void Alternate(benchmark::State& state, const Picture& a, const Picture& b) {
+void Alternate(benchmark::State& state, const orvane::Picture& a, const orvane::Picture& b) {
   Bench bench;
   bench.pixtor->SetBitmap(a);
   bench.reports = 0;
@@ -49,48 +51,49 @@ void Alternate(benchmark::State& state, const Picture& a, const Picture& b) {
 }
 
 void BM_SendFrame_OnePixel(benchmark::State& state) {
-  Picture a(128, 64, kWhite);
-  Picture b = a;
-  b.SetPixel(70, 33, kBlack);
+  orvane::Picture a(128, 64, orvane::kWhite);
+  orvane::Picture b = a;
+  b.SetPixel(70, 33, orvane::kBlack);
   Alternate(state, a, b);
 }
 
 // A clock's seconds going on: one large digit (15 × 24 pixels) and a
 // progress bar's tip change.
 void BM_SendFrame_Clock(benchmark::State& state) {
-  Picture a(128, 64, kWhite);
-  FillRect(a, 10, 8, 90, 24, kBlack);
-  FillRect(a, 4, 44, 60, 5, kBlack);
-  Picture b = a;
-  FillRect(b, 88, 12, 6, 16, kWhite);
-  FillRect(b, 64, 44, 2, 5, kBlack);
+  orvane::Picture a(128, 64, orvane::kWhite);
+  FillRect(a, 10, 8, 90, 24, orvane::kBlack);
+  FillRect(a, 4, 44, 60, 5, orvane::kBlack);
+  orvane::Picture b = a;
+  FillRect(b, 88, 12, 6, 16, orvane::kWhite);
+  FillRect(b, 64, 44, 2, 5, orvane::kBlack);
   Alternate(state, a, b);
 }
 
 void BM_SendFrame_FullChange(benchmark::State& state) {
-  Alternate(state, Picture(128, 64, kWhite), Picture(128, 64, kBlack));
+  Alternate(state, orvane::Picture(128, 64, orvane::kWhite),
+            orvane::Picture(128, 64, orvane::kBlack));
 }
 
 // Every second column byte changes: the dearest picture in reports.
 void BM_SendFrame_EverySecondByte(benchmark::State& state) {
-  Picture b(128, 64, kWhite);
+  orvane::Picture b(128, 64, orvane::kWhite);
   for (int x = 0; x < 128; x += 2) {
-    FillRect(b, x, 0, 1, 64, kBlack);
+    FillRect(b, x, 0, 1, 64, orvane::kBlack);
   }
-  Alternate(state, Picture(128, 64, kWhite), b);
+  Alternate(state, orvane::Picture(128, 64, orvane::kWhite), b);
 }
 
 void BM_SendFrame_Unchanged(benchmark::State& state) {
-  Picture a(128, 64, kWhite);
-  FillRect(a, 10, 8, 90, 24, kBlack);
+  orvane::Picture a(128, 64, orvane::kWhite);
+  FillRect(a, 10, 8, 90, 24, orvane::kBlack);
   Alternate(state, a, a);
 }
 
 void BM_FlipPicture(benchmark::State& state) {
-  Picture picture(128, 64, kWhite);
-  FillRect(picture, 10, 8, 90, 24, kBlack);
+  orvane::Picture picture(128, 64, orvane::kWhite);
+  FillRect(picture, 10, 8, 90, 24, orvane::kBlack);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(TPixtor::FlipPicture(picture));
+    benchmark::DoNotOptimize(orvane::TPixtor::FlipPicture(picture));
   }
   state.counters["reports"] = 0;
 }

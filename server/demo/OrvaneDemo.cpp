@@ -42,16 +42,16 @@ constexpr unsigned char kGlyphs[11][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 
                                           {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7},
                                           {7, 5, 7, 1, 7}, {0, 2, 0, 2, 0}};
 
-void FillRect(Picture& picture, int x, int y, int width, int height) {
+void FillRect(orvane::Picture& picture, int x, int y, int width, int height) {
   for (int row = y; row < y + height; ++row) {
     for (int column = x; column < x + width; ++column) {
-      picture.SetPixel(column, row, kBlack);
+      picture.SetPixel(column, row, orvane::kBlack);
     }
   }
 }
 
 // Draws `text` (digits and ':') with cells scaled by `scale`.
-void DrawText(Picture& picture, const std::string& text, int x, int y, int scale) {
+void DrawText(orvane::Picture& picture, const std::string& text, int x, int y, int scale) {
   for (char c : text) {
     const int glyph = c == ':' ? 10 : c - '0';
     if (glyph < 0 || glyph > 10) {
@@ -69,21 +69,22 @@ void DrawText(Picture& picture, const std::string& text, int x, int y, int scale
 }
 
 struct Demo {
-  TPixtor pixtor;
+  orvane::TPixtor pixtor;
   int frame = 0;
   std::atomic<int> lastKey{-1};
 
   // The client's side of the picture: painted upright, turned by the
   // component as the module is mounted.
-  Picture Paint() {
-    Picture picture(TPixtor::kFrameWidth, TPixtor::kFrameHeight, kWhite);
+  orvane::Picture Paint() {
+    orvane::Picture picture(orvane::TPixtor::kFrameWidth, orvane::TPixtor::kFrameHeight,
+                            orvane::kWhite);
     for (int x = 0; x < 128; ++x) {
-      picture.SetPixel(x, 0, kBlack);
-      picture.SetPixel(x, 63, kBlack);
+      picture.SetPixel(x, 0, orvane::kBlack);
+      picture.SetPixel(x, 63, orvane::kBlack);
     }
     for (int y = 0; y < 64; ++y) {
-      picture.SetPixel(0, y, kBlack);
-      picture.SetPixel(127, y, kBlack);
+      picture.SetPixel(0, y, orvane::kBlack);
+      picture.SetPixel(127, y, orvane::kBlack);
     }
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -100,8 +101,8 @@ struct Demo {
 
     // A bar filling once a minute.
     for (int x = 4; x < 124; ++x) {
-      picture.SetPixel(x, 42, kBlack);
-      picture.SetPixel(x, 48, kBlack);
+      picture.SetPixel(x, 42, orvane::kBlack);
+      picture.SetPixel(x, 48, orvane::kBlack);
     }
     FillRect(picture, 4, 43, 120 * local.tm_sec / 59, 5);
 

@@ -10,7 +10,7 @@
 
 namespace replay {
 
-bool PictureFromFileBytes(std::span<const std::uint8_t> bytes, Picture& picture,
+bool PictureFromFileBytes(std::span<const std::uint8_t> bytes, orvane::Picture& picture,
                           std::string& error) {
   gdi::BitmapResult result;
   if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
@@ -25,11 +25,11 @@ bool PictureFromFileBytes(std::span<const std::uint8_t> bytes, Picture& picture,
     error = result.error;
     return false;
   }
-  picture = PictureFromBitmap(*result.bitmap);
+  picture = orvane::PictureFromBitmap(*result.bitmap);
   return true;
 }
 
-bool LoadPicture(const std::filesystem::path& file, Picture& picture, std::string& error) {
+bool LoadPicture(const std::filesystem::path& file, orvane::Picture& picture, std::string& error) {
   std::ifstream stream(file, std::ios::binary);
   if (!stream) {
     error = "cannot open " + file.string();

@@ -12,10 +12,10 @@
 namespace replay {
 
 // The file's bytes; on failure returns false and says why in `error`.
-bool PictureFromFileBytes(std::span<const std::uint8_t> bytes, Picture& picture,
+bool PictureFromFileBytes(std::span<const std::uint8_t> bytes, orvane::Picture& picture,
                           std::string& error);
 
 // On failure returns false and says why, naming the file, in `error`.
-bool LoadPicture(const std::filesystem::path& file, Picture& picture, std::string& error);
+bool LoadPicture(const std::filesystem::path& file, orvane::Picture& picture, std::string& error);
 
 }  // namespace replay

@@ -90,7 +90,7 @@ bool ReplayRunner::Execute(const ReplayCommand& command, int lineNumber, int& st
       std::string target = m_pixtor ? m_pixtor->HeldDevicePath() : std::string();
       if (target.empty()) {
         for (const std::string& path : m_sim->Present()) {
-          if (TPixtor::IsDisplayDevice(m_sim->Info(path))) {
+          if (orvane::TPixtor::IsDisplayDevice(m_sim->Info(path))) {
             target = path;
             break;
           }
@@ -103,7 +103,7 @@ bool ReplayRunner::Execute(const ReplayCommand& command, int lineNumber, int& st
     }
     case Kind::Create:
       if (!m_pixtor) {
-        m_pixtor = std::make_unique<TPixtor>(
+        m_pixtor = std::make_unique<orvane::TPixtor>(
             hid::ControllerConfig{{m_sim}, hid::Notifications::Immediate});
         m_pixtor->SetOnIrCommand([this](BYTE type, BYTE key, bool toggle) {
           Print("ir " + std::to_string(type) + " " + std::to_string(key) + " " +
@@ -126,7 +126,7 @@ bool ReplayRunner::Execute(const ReplayCommand& command, int lineNumber, int& st
       m_pixtor.reset();
       break;
     case Kind::Picture: {
-      Picture picture;
+      orvane::Picture picture;
       std::string error;
       const std::filesystem::path file = std::filesystem::path(command.file).is_absolute()
                                              ? std::filesystem::path(command.file)

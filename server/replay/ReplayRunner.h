@@ -44,7 +44,7 @@ class ReplayRunner {
   std::mutex m_outMutex;
   bool m_printing = true;
   std::shared_ptr<hid::SimulatedBackend> m_sim;
-  std::unique_ptr<TPixtor> m_pixtor;
+  std::unique_ptr<orvane::TPixtor> m_pixtor;
 };
 
 }  // namespace replay

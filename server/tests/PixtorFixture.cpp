@@ -17,19 +17,20 @@ std::string Hex(std::span<const BYTE> bytes) {
   return text;
 }
 
-Picture WhiteWithBlack(std::initializer_list<std::pair<int, int>> black) {
-  Picture picture(TPixtor::kFrameWidth, TPixtor::kFrameHeight, kWhite);
+orvane::Picture WhiteWithBlack(std::initializer_list<std::pair<int, int>> black) {
+  orvane::Picture picture(orvane::TPixtor::kFrameWidth, orvane::TPixtor::kFrameHeight,
+                          orvane::kWhite);
   for (auto [x, y] : black) {
-    picture.SetPixel(x, y, kBlack);
+    picture.SetPixel(x, y, orvane::kBlack);
   }
   return picture;
 }
 
-lcdmodule::Glass GlassOf(const Picture& picture) {
+lcdmodule::Glass GlassOf(const orvane::Picture& picture) {
   lcdmodule::Glass glass;
   for (int y = 0; y < lcdmodule::kGlassHeight; ++y) {
     for (int x = 0; x < lcdmodule::kGlassWidth; ++x) {
-      glass.Set(x, y, Picture::IsLit(picture.Pixel(x, y)));
+      glass.Set(x, y, orvane::Picture::IsLit(picture.Pixel(x, y)));
     }
   }
   return glass;
@@ -41,7 +42,8 @@ PixtorFixture::PixtorFixture() {
 }
 
 void PixtorFixture::Create() {
-  pixtor = std::make_unique<TPixtor>(hid::ControllerConfig{{sim}, hid::Notifications::Immediate});
+  pixtor = std::make_unique<orvane::TPixtor>(
+      hid::ControllerConfig{{sim}, hid::Notifications::Immediate});
 }
 
 std::vector<std::string> PixtorFixture::Take() {

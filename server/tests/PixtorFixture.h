@@ -17,15 +17,15 @@ namespace pixtor_test {
 std::string Hex(std::span<const BYTE> bytes);
 
 // A 128 × 64 white picture with the given pixels black.
-Picture WhiteWithBlack(std::initializer_list<std::pair<int, int>> black);
+orvane::Picture WhiteWithBlack(std::initializer_list<std::pair<int, int>> black);
 
 // What the glass shows when it shows `picture` (black pixels lit).
-lcdmodule::Glass GlassOf(const Picture& picture);
+lcdmodule::Glass GlassOf(const orvane::Picture& picture);
 
 class PixtorFixture : public ::testing::Test {
  protected:
   std::shared_ptr<hid::SimulatedBackend> sim = std::make_shared<hid::SimulatedBackend>();
-  std::unique_ptr<TPixtor> pixtor;
+  std::unique_ptr<orvane::TPixtor> pixtor;
   // The emulated module behind every simulated device: each report written
   // is decoded here as well.
   lcdmodule::LcdModule module;

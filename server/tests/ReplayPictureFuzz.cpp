@@ -11,7 +11,7 @@
 #include "server/replay/PictureFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Picture picture;
+  orvane::Picture picture;
   std::string error;
   if (replay::PictureFromFileBytes(std::span<const std::uint8_t>(data, size), picture, error)) {
     if (picture.Width() < 1 || picture.Height() < 1 || picture.Width() > 4096 ||

@@ -25,11 +25,11 @@ class SendFrameTest : public PixtorFixture {
 TEST_F(SendFrameTest, ChangedColumnBytesGoOutInRuns) {
   struct Case {
     const char* name;
-    std::vector<Picture> before;  // sent first, reports dropped
-    Picture picture;
+    std::vector<orvane::Picture> before;  // sent first, reports dropped
+    orvane::Picture picture;
     Lines expected;
   };
-  const Picture white = WhiteWithBlack({});
+  const orvane::Picture white = WhiteWithBlack({});
   const Case cases[] = {
       {"unchanged picture", {}, white, {}},
       {"one pixel, left half already selected",
@@ -63,7 +63,7 @@ TEST_F(SendFrameTest, ChangedColumnBytesGoOutInRuns) {
     sim = std::make_shared<hid::SimulatedBackend>();
     sim->AddDevice(0x07C0, 0x1501, 8);
     Create();
-    for (const Picture& picture : c.before) {
+    for (const orvane::Picture& picture : c.before) {
       pixtor->SetBitmap(picture);
     }
     Take();
@@ -74,7 +74,7 @@ TEST_F(SendFrameTest, ChangedColumnBytesGoOutInRuns) {
 }
 
 TEST_F(SendFrameTest, ColoursAreComparedNotLitStates) {
-  Picture grey = WhiteWithBlack({});
+  orvane::Picture grey = WhiteWithBlack({});
   grey.SetPixel(3, 3, 0x808080);
   pixtor->SetBitmap(grey);
   EXPECT_EQ(Take(), (Lines{"02 c2 70 df 00 00 00 00", "05 03 c0 43 b8 00 00 00",
@@ -119,31 +119,31 @@ TEST_F(SendFrameTest, ChangingTheRotationTurnsTheStoredFrame) {
 }
 
 TEST_F(SendFrameTest, OnePixelPictureCountsEveryByteAsChangedAndFillsTheFrame) {
-  pixtor->SetBitmap(Picture(1, 1, kBlack));
+  pixtor->SetBitmap(orvane::Picture(1, 1, orvane::kBlack));
   const Lines lines = Take();
   // 176 runs, each with its address; a port write at 16 half changes.
   EXPECT_EQ(lines.size(), 176u * 2 + 16);
-  EXPECT_EQ(pixtor->Bitmap(), Picture(128, 64, kBlack));
+  EXPECT_EQ(pixtor->Bitmap(), orvane::Picture(128, 64, orvane::kBlack));
   EXPECT_EQ(module.VisibleGlass(), GlassOf(WhiteWithBlack({{0, 0}})));
 
   // The stored frame is black everywhere now, whatever the glass shows.
-  pixtor->SetBitmap(Picture(128, 64, kBlack));
+  pixtor->SetBitmap(orvane::Picture(128, 64, orvane::kBlack));
   EXPECT_TRUE(Take().empty());
 
   // Turned, the single pixel still lands at column 0, row 0.
   pixtor->SetRotate180(true);
   Take();
-  pixtor->SetBitmap(Picture(1, 1, kBlack));
+  pixtor->SetBitmap(orvane::Picture(1, 1, orvane::kBlack));
   EXPECT_EQ(module.VisibleGlass(), GlassOf(WhiteWithBlack({{0, 0}})));
 }
 
 TEST_F(SendFrameTest, SmallerPictureIsStretchedIntoTheStoredFrame) {
-  Picture half(64, 32, kWhite);
-  half.SetPixel(63, 31, kBlack);
+  orvane::Picture half(64, 32, orvane::kWhite);
+  half.SetPixel(63, 31, orvane::kBlack);
   pixtor->SetBitmap(half);
   EXPECT_EQ(module.VisibleGlass(), GlassOf(WhiteWithBlack({{63, 31}})));
   EXPECT_EQ(pixtor->Bitmap(), WhiteWithBlack({{126, 62}, {127, 62}, {126, 63}, {127, 63}}));
-  pixtor->SetBitmap(Picture());
+  pixtor->SetBitmap(orvane::Picture());
   EXPECT_EQ(pixtor->Bitmap(), WhiteWithBlack({}));
 }
 
@@ -157,8 +157,8 @@ TEST_F(SendFrameTest, DestructionClearsTheGlassEvenWhenTheLeftHalfIsSelected) {
   ASSERT_EQ(lines.size(), 207u + 2u);
   EXPECT_EQ(lines[0], "05 03 c0 40 b8 00 00 00");
   EXPECT_EQ(module.VisibleGlass(), GlassOf(WhiteWithBlack({})));
-  EXPECT_FALSE(module.lcdMode());
-  EXPECT_FALSE(module.iicMode());
+  EXPECT_FALSE(module.InLcdMode());
+  EXPECT_FALSE(module.InIicMode());
   EXPECT_EQ(module.Leds(), (std::array<bool, 5>{}));
 }
 

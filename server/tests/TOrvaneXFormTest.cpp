@@ -62,7 +62,7 @@ TEST_F(FormTest, LcdContentMirrorsTheLastPictureAndFailuresKeepIt) {
   EXPECT_TRUE(shown->IsBlack(0, 0));
   // The stored frame takes the one pixel's colour everywhere, turned on.
   EXPECT_TRUE(form->Pixtor().Rotate180());
-  EXPECT_EQ(form->Pixtor().Bitmap(), Picture(128, 64, kBlack));
+  EXPECT_EQ(form->Pixtor().Bitmap(), orvane::Picture(128, 64, orvane::kBlack));
 
   m_sim->ClearReports();
   std::string error;
@@ -81,9 +81,9 @@ TEST_F(FormTest, WithoutADevicePicturesAreStillTaken) {
   ASSERT_EQ(form->SetBitmap(server_test::MonoPicture(128, 64, {{0, 0}}).Get(), nullptr), com::S_OK);
   ASSERT_TRUE(form->LcdContent());
   EXPECT_TRUE(form->LcdContent()->IsBlack(0, 0));
-  const Picture frame = form->Pixtor().Bitmap();
-  EXPECT_EQ(frame.Pixel(127, 63), kBlack);
-  EXPECT_EQ(frame.Pixel(0, 0), kWhite);
+  const orvane::Picture frame = form->Pixtor().Bitmap();
+  EXPECT_EQ(frame.Pixel(127, 63), orvane::kBlack);
+  EXPECT_EQ(frame.Pixel(0, 0), orvane::kWhite);
   form->SwitchOff();
   EXPECT_TRUE(m_sim->Reports().empty());
 }

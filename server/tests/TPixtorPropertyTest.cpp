@@ -65,8 +65,8 @@ class PropertyRun {
   void Plug() { m_path = m_sim->AddDevice(0x07C0, 0x1501, 8); }
 
   void Create() {
-    m_pixtor =
-        std::make_unique<TPixtor>(hid::ControllerConfig{{m_sim}, hid::Notifications::Immediate});
+    m_pixtor = std::make_unique<orvane::TPixtor>(
+        hid::ControllerConfig{{m_sim}, hid::Notifications::Immediate});
     m_frameOnGlass = true;
     m_leds = {};
     Check();
@@ -79,20 +79,20 @@ class PropertyRun {
       const lcdmodule::LcdModule& module = m_modules[held];
       EXPECT_EQ(module.VisibleGlass().LitCount(), 0u);
       EXPECT_EQ(module.Leds(), (std::array<bool, 5>{}));
-      EXPECT_FALSE(module.lcdMode());
-      EXPECT_FALSE(module.iicMode());
+      EXPECT_FALSE(module.InLcdMode());
+      EXPECT_FALSE(module.InIicMode());
     }
   }
 
   // Noise, a few pixels flipped in the last picture, stripes or grey.
-  Picture RandomPicture() {
-    Picture picture = m_pixtor->Bitmap();
+  orvane::Picture RandomPicture() {
+    orvane::Picture picture = m_pixtor->Bitmap();
     switch (Uniform(0, 3)) {
       case 0: {
         const int density = Uniform(0, 100);
         for (int y = 0; y < 64; ++y) {
           for (int x = 0; x < 128; ++x) {
-            picture.SetPixel(x, y, Uniform(0, 99) < density ? kBlack : kWhite);
+            picture.SetPixel(x, y, Uniform(0, 99) < density ? orvane::kBlack : orvane::kWhite);
           }
         }
         break;
@@ -101,14 +101,15 @@ class PropertyRun {
         for (int n = Uniform(1, 12); n > 0; --n) {
           const int x = Uniform(0, 127);
           const int y = Uniform(0, 63);
-          picture.SetPixel(x, y, Picture::IsLit(picture.Pixel(x, y)) ? kWhite : kBlack);
+          picture.SetPixel(
+              x, y, orvane::Picture::IsLit(picture.Pixel(x, y)) ? orvane::kWhite : orvane::kBlack);
         }
         break;
       case 2: {
         const int step = Uniform(1, 9);
         for (int y = 0; y < 64; ++y) {
           for (int x = 0; x < 128; ++x) {
-            picture.SetPixel(x, y, (x / step + y) % 2 == 0 ? kBlack : kWhite);
+            picture.SetPixel(x, y, (x / step + y) % 2 == 0 ? orvane::kBlack : orvane::kWhite);
           }
         }
         break;
@@ -116,21 +117,23 @@ class PropertyRun {
       default:
         for (int n = Uniform(1, 40); n > 0; --n) {
           picture.SetPixel(Uniform(0, 127), Uniform(0, 63),
-                           static_cast<Colour>(Uniform(0, 3)) * 0x404040);
+                           static_cast<orvane::Colour>(Uniform(0, 3)) * 0x404040);
         }
         break;
     }
     return picture;
   }
 
-  void SendPicture(const Picture& picture) { m_pixtor->SetBitmap(picture); }
+  void SendPicture(const orvane::Picture& picture) { m_pixtor->SetBitmap(picture); }
 
   void SendSmallPicture() {
-    Picture picture(Uniform(1, 127), Uniform(1, 63), kWhite);
+    orvane::Picture picture(Uniform(1, 127), Uniform(1, 63), orvane::kWhite);
     for (int n = Uniform(0, 200); n > 0; --n) {
-      picture.SetPixel(Uniform(0, picture.Width() - 1), Uniform(0, picture.Height() - 1), kBlack);
+      picture.SetPixel(Uniform(0, picture.Width() - 1), Uniform(0, picture.Height() - 1),
+                       orvane::kBlack);
     }
-    const Picture shown = m_pixtor->Rotate180() ? TPixtor::FlipPicture(picture) : picture;
+    const orvane::Picture shown =
+        m_pixtor->Rotate180() ? orvane::TPixtor::FlipPicture(picture) : picture;
     m_pixtor->SetBitmap(picture);
     // Bytes equal to the stored frame are not sent: the picture alone is on
     // the glass only when the glass showed the stored frame before.
@@ -168,7 +171,7 @@ class PropertyRun {
       return;
     }
     const lcdmodule::LcdModule& module = m_modules[held];
-    ASSERT_TRUE(module.lcdMode() && module.iicMode() && module.rc5Mode());
+    ASSERT_TRUE(module.InLcdMode() && module.InIicMode() && module.InRc5Mode());
     EXPECT_EQ(module.Leds(), m_leds);
     if (m_frameOnGlass) {
       ASSERT_EQ(module.VisibleGlass(), GlassOf(m_pixtor->Bitmap()));
@@ -178,7 +181,7 @@ class PropertyRun {
   std::mt19937 m_random;
   std::shared_ptr<hid::SimulatedBackend> m_sim = std::make_shared<hid::SimulatedBackend>();
   std::map<std::string, lcdmodule::LcdModule> m_modules;  // one per plugged-in device
-  std::unique_ptr<TPixtor> m_pixtor;
+  std::unique_ptr<orvane::TPixtor> m_pixtor;
   std::string m_path;
   std::array<bool, 5> m_leds{};
   bool m_frameOnGlass = true;

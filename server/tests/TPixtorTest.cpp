@@ -93,7 +93,7 @@ TEST_F(TPixtorTest, DeviceMatch) {
       {"another product", {0x07C0, 0x1502, 8}, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TPixtor::IsDisplayDevice(c.info), c.matches) << c.name;
+    EXPECT_EQ(orvane::TPixtor::IsDisplayDevice(c.info), c.matches) << c.name;
   }
 
   // The first match in list order is claimed; the others are left alone.

@@ -22,7 +22,7 @@ TEST(TPixtorThreadTest, PicturesFromAnotherThreadWhileDevicesComeAndGo) {
   sim->SetReportSink(
       [&](const std::string& path, std::span<const BYTE> bytes) { modules[path].Feed(bytes); });
   std::string path = sim->AddDevice(0x07C0, 0x1501, 8);
-  TPixtor pixtor(hid::ControllerConfig{{sim}, hid::Notifications::ThreadMessages});
+  orvane::TPixtor pixtor(hid::ControllerConfig{{sim}, hid::Notifications::ThreadMessages});
   std::atomic<int> keys{0};
   pixtor.SetOnIrCommand([&](BYTE, BYTE key, bool toggle) {
     // A key handler that paints, as clients do.
@@ -68,7 +68,7 @@ TEST(TPixtorThreadTest, PicturesFromAnotherThreadWhileDevicesComeAndGo) {
   // one got no input: nothing writes any more. The display claimed last was
   // brought up to the stored frame and followed every picture since.
   const lcdmodule::LcdModule& module = modules[path];
-  EXPECT_TRUE(module.lcdMode() && module.iicMode());
+  EXPECT_TRUE(module.InLcdMode() && module.InIicMode());
   EXPECT_EQ(module.VisibleGlass(), GlassOf(pixtor.Bitmap()));
   pixtor.SetBitmap(WhiteWithBlack({{1, 1}, {100, 60}}));
   EXPECT_EQ(module.VisibleGlass(), GlassOf(pixtor.Bitmap()));

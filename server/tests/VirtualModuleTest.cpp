@@ -23,7 +23,7 @@ TEST(VirtualModuleTest, ComponentDrivesTheModuleProgram) {
   ASSERT_TRUE(module.Running());
   ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(module.Socket()); }));
 
-  auto pixtor = std::make_unique<TPixtor>(
+  auto pixtor = std::make_unique<orvane::TPixtor>(
       hid::ControllerConfig{{std::make_shared<hid::VirtualModuleBackend>(module.Socket())},
                             hid::Notifications::ThreadMessages});
   ASSERT_EQ(pixtor->HeldDevicePath(), module.Socket().string());
@@ -36,14 +36,14 @@ TEST(VirtualModuleTest, ComponentDrivesTheModuleProgram) {
 
   // A picture and an LED: the glass shows it turned as the module shows it.
   pixtor->SetRotate180(true);
-  const Picture picture = WhiteWithBlack({{0, 0}, {10, 20}, {127, 63}, {64, 1}});
+  const orvane::Picture picture = WhiteWithBlack({{0, 0}, {10, 20}, {127, 63}, {64, 1}});
   pixtor->SetBitmap(picture);
   pixtor->SetLed3(true);
   server_test::LcdProcess::State state = module.Read();
   EXPECT_EQ(state.fields["lcd"], "on");
   EXPECT_EQ(state.fields["iic"], "on");
   EXPECT_EQ(state.fields["leds"], "0 0 1 0 0");
-  EXPECT_EQ(state.glass, GlassOf(TPixtor::FlipPicture(picture)));
+  EXPECT_EQ(state.glass, GlassOf(orvane::TPixtor::FlipPicture(picture)));
 
   // A remote key reaches the handler on the reading thread.
   module.Ctl("key 53");

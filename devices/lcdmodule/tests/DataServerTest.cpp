@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "devices/lcdmodule/Rc5Report.h"
-#include "devices/lcdmodule/src/DataServer.h"
+#include "devices/lcdmodule/varnex-lcd/DataServer.h"
 #include "testing/TestEnv.h"
 
 namespace lcdmodule {
@@ -24,7 +24,7 @@ class DataServerTest : public ::testing::Test {
     };
     std::string error;
     ASSERT_TRUE(m_server->Plug(error)) << error;
-    m_handle = ConnectUnix(m_server->path(), SOCK_SEQPACKET, error);
+    m_handle = ConnectUnix(m_server->Path(), SOCK_SEQPACKET, error);
     ASSERT_TRUE(m_handle) << error;
     Turn();  // accept: the hello goes out
     ASSERT_EQ(Receive().size(), 7u);
@@ -61,7 +61,7 @@ TEST_F(DataServerTest, AcknowledgementWaitsForRoomInsteadOfClosingTheHandle) {
   Turn();
   ASSERT_EQ(m_reports.size(), 1u);
   m_server->Ack(m_reports[0].first);
-  EXPECT_EQ(m_server->clientCount(), 1u);
+  EXPECT_EQ(m_server->ClientCount(), 1u);
 
   // The writer reads on while it waits: the inputs, then its acknowledgement.
   std::size_t inputs = 0;
@@ -78,7 +78,7 @@ TEST_F(DataServerTest, AcknowledgementWaitsForRoomInsteadOfClosingTheHandle) {
   }
   EXPECT_TRUE(acknowledged);
   EXPECT_EQ(inputs, queued);
-  EXPECT_EQ(m_server->clientCount(), 1u);
+  EXPECT_EQ(m_server->ClientCount(), 1u);
 }
 
 TEST_F(DataServerTest, InputReportsTakeTheAnnouncedLength) {

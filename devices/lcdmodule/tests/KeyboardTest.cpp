@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "devices/lcdmodule/src/KeyDecoder.h"
-#include "devices/lcdmodule/src/KeyTable.h"
-#include "devices/lcdmodule/src/Rc5Remote.h"
+#include "devices/lcdmodule/varnex-lcd/KeyDecoder.h"
+#include "devices/lcdmodule/varnex-lcd/KeyTable.h"
+#include "devices/lcdmodule/varnex-lcd/Rc5Remote.h"
 
 namespace lcdmodule {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "devices/lcdmodule/src/KeyDecoder.h"
+#include "devices/lcdmodule/varnex-lcd/KeyDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lcdmodule::KeyDecoder decoder;

@@ -191,15 +191,15 @@ TEST_P(ReportSequence, LeavesMemoryPortAndModes) {
       for (int column = 0; column < kHalfColumns; ++column) {
         const auto it = c.memory.find({half, page, column});
         const std::uint8_t expected = it == c.memory.end() ? 0 : it->second;
-        EXPECT_EQ(module.half(half).memory()[page][column], expected)
+        EXPECT_EQ(module.half(half).Ram()[page][column], expected)
             << "half " << static_cast<int>(half) << " page " << page << " column " << column;
       }
     }
   }
-  EXPECT_EQ(module.portValue(), c.port);
-  EXPECT_EQ(module.iicMode(), c.iic);
-  EXPECT_EQ(module.lcdMode(), c.lcd);
-  EXPECT_EQ(module.rc5Mode(), c.rc5);
+  EXPECT_EQ(module.PortValue(), c.port);
+  EXPECT_EQ(module.InIicMode(), c.iic);
+  EXPECT_EQ(module.InLcdMode(), c.lcd);
+  EXPECT_EQ(module.InRc5Mode(), c.rc5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReportSequence, ::testing::ValuesIn(kCases),
@@ -272,19 +272,19 @@ TEST(LcdModule, GlassFollowsDisplayOnAndStartLine) {
   scrolled.Set(65, 7, true);
   scrolled.Set(127, 55, true);
   EXPECT_EQ(module.VisibleGlass(), scrolled);
-  EXPECT_EQ(module.half(Half::kRight).startLine(), 8);
+  EXPECT_EQ(module.half(Half::kRight).StartLine(), 8);
 
   // Display off on the right half only.
   module.Feed(R({0x05, 0x01, 0x3E}));
   EXPECT_EQ(module.VisibleGlass().LitCount(), 2u);
-  EXPECT_TRUE(module.half(Half::kLeft).displayOn());
-  EXPECT_FALSE(module.half(Half::kRight).displayOn());
+  EXPECT_TRUE(module.half(Half::kLeft).IsDisplayOn());
+  EXPECT_FALSE(module.half(Half::kRight).IsDisplayOn());
 
   // The reset line darkens both and zeroes the start line; memory stays.
   module.Feed(R({0x02, 0xC2, 0x70, 0xBF}));
   EXPECT_EQ(module.VisibleGlass().LitCount(), 0u);
-  EXPECT_EQ(module.half(Half::kRight).startLine(), 0);
-  EXPECT_EQ(module.half(Half::kLeft).memory()[1][0], 0x01);
+  EXPECT_EQ(module.half(Half::kRight).StartLine(), 0);
+  EXPECT_EQ(module.half(Half::kLeft).Ram()[1][0], 0x01);
 }
 
 TEST(LcdModule, PowerOnForgetsEverything) {
@@ -296,10 +296,10 @@ TEST(LcdModule, PowerOnForgetsEverything) {
   module.Feed(R({0x05, 0x81, 0xFF}));
   ASSERT_GT(module.VisibleGlass().LitCount(), 0u);
   module.PowerOn();
-  EXPECT_FALSE(module.iicMode() || module.lcdMode() || module.rc5Mode());
-  EXPECT_EQ(module.portValue(), 0xFF);
-  EXPECT_EQ(module.half(Half::kLeft).memory()[0][0], 0);
-  EXPECT_FALSE(module.half(Half::kLeft).displayOn());
+  EXPECT_FALSE(module.InIicMode() || module.InLcdMode() || module.InRc5Mode());
+  EXPECT_EQ(module.PortValue(), 0xFF);
+  EXPECT_EQ(module.half(Half::kLeft).Ram()[0][0], 0);
+  EXPECT_FALSE(module.half(Half::kLeft).IsDisplayOn());
 }
 
 TEST(Glass, TextIsSixtyFourLinesOfDeviceColumns) {

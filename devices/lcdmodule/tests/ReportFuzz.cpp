@@ -26,18 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     module.Feed(bytes.subspan(at, std::min(lcdmodule::kReportLength, size - at)));
     for (auto which : {lcdmodule::Half::kLeft, lcdmodule::Half::kRight}) {
       const lcdmodule::Ks0108& half = module.half(which);
-      Check(half.page() >= 0 && half.page() < lcdmodule::kPages);
-      Check(half.column() >= 0 && half.column() < lcdmodule::kHalfColumns);
-      Check(half.startLine() >= 0 && half.startLine() < lcdmodule::kPages * 8);
+      Check(half.Page() >= 0 && half.Page() < lcdmodule::kPages);
+      Check(half.Column() >= 0 && half.Column() < lcdmodule::kHalfColumns);
+      Check(half.StartLine() >= 0 && half.StartLine() < lcdmodule::kPages * 8);
     }
   }
   const lcdmodule::Glass glass = module.VisibleGlass();
   for (int y = 0; y < lcdmodule::kGlassHeight; ++y) {
     for (int x = 0; x < lcdmodule::kGlassWidth; ++x) {
       const auto& half = module.half(x < 64 ? lcdmodule::Half::kLeft : lcdmodule::Half::kRight);
-      const int line = (y + half.startLine()) % 64;
-      const bool bit = ((half.memory()[line / 8][x % 64] >> (line % 8)) & 1) != 0;
-      Check(glass.Lit(x, y) == (half.displayOn() && bit));
+      const int line = (y + half.StartLine()) % 64;
+      const bool bit = ((half.Ram()[line / 8][x % 64] >> (line % 8)) & 1) != 0;
+      Check(glass.Lit(x, y) == (half.IsDisplayOn() && bit));
     }
   }
   return 0;

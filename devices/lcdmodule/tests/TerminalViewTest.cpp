@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/lcdmodule/src/TerminalView.h"
+#include "devices/lcdmodule/varnex-lcd/TerminalView.h"
 
 namespace lcdmodule {
 namespace {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "devices/lcdmodule/Rc5Report.h"
-#include "devices/lcdmodule/src/UnixSocket.h"
+#include "devices/lcdmodule/varnex-lcd/UnixSocket.h"
 #include "platform/hid/VirtualModuleProtocol.h"
 #include "testing/TestEnv.h"
 
