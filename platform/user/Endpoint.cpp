@@ -23,6 +23,7 @@
 
 #include "platform/file/Xdg.h"
 #include "platform/user/DirectoryFrames.h"
+#include "platform/user/EndpointRequests.h"
 #include "platform/user/Internal.h"
 #include "platform/user/Window.h"
 
@@ -35,12 +36,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kRequestTimeout = std::chrono::seconds(5);
 // Connections beyond this many are closed at once.
 constexpr std::size_t kMaxConnections = 64;
-
-// Mouse messages a notification icon may receive from outside.
-bool IsIconMouseMessage(UINT msg) {
-  return msg == WM_LBUTTONDBLCLK || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP ||
-         msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP || msg == WM_MOUSEMOVE;
-}
 
 struct Connection {
   int fd = -1;
@@ -214,106 +209,18 @@ void Endpoint::Read(std::uint64_t id, Connection& c) {
 }
 
 bool Endpoint::Handle(std::uint64_t id, Connection& c, const Request& request) {
-  const HWND hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(request.hwnd));
-  auto reply = [&](ReplyStatus status, std::int64_t value) {
-    Answer(c, EncodeReply(Reply{status, value}));
-  };
-  if (request.kind == FrameKind::kList) {
-    std::vector<ListedWindow> listed;
-    {
-      auto& table = WindowTable::Get();
-      std::lock_guard lock(table.Mutex());
-      for (auto& e : table.TopLevelEntries()) {
-        listed.push_back(ListedWindow{e.handle, e.createdNs, e.pid, e.visible,
-                                      std::move(e.className), std::move(e.caption)});
-      }
-    }
-    Answer(c, EncodeList(listed));
-    return true;
-  }
-  bool exists = false;
-  bool visible = false;
-  if (IsLocalHandle(hwnd)) {
-    auto& table = WindowTable::Get();
-    std::lock_guard lock(table.Mutex());
-    if (auto window = table.Find(hwnd)) {
-      exists = true;
-      visible = table.IsVisible(*window);
-    }
-  }
-  if (!exists) {
-    reply(ReplyStatus::kNoWindow, 0);
-    return true;
-  }
-  // The answer of an owner thread: 0 means the window went away first.
-  auto completeOwner = [this, id](LRESULT result) {
-    Complete(id, result == 0 ? Reply{ReplyStatus::kNoWindow, 0}
-                             : Reply{ReplyStatus::kOk, static_cast<std::int64_t>(result - 1)});
-  };
-  switch (request.kind) {
-    case FrameKind::kIsVisible:
-      reply(ReplyStatus::kOk, visible ? 1 : 0);
+  std::vector<std::uint8_t> answer;
+  switch (HandleRequest(request, answer, [this, id](const Reply& reply) { Complete(id, reply); })) {
+    case Handling::kAnswered:
+      Answer(c, std::move(answer));
       return true;
-    case FrameKind::kPost:
-      if (!CrossesProcesses(request.message)) {
-        reply(ReplyStatus::kRefused, 0);
-      } else {
-        reply(PostMessageA(hwnd, request.message, CarriedWParam(request.message, request.wParam), 0)
-                  ? ReplyStatus::kOk
-                  : ReplyStatus::kNoWindow,
-              0);
-      }
-      return true;
-    case FrameKind::kSend:
-      if (!CrossesProcesses(request.message)) {
-        reply(ReplyStatus::kRefused, 0);
-        return true;
-      }
+    case Handling::kHandedOver:
       c.awaiting = true;
-      // The procedure runs on the owner thread; its result travels back.
-      SendAsync(hwnd, request.message, CarriedWParam(request.message, request.wParam), 0, nullptr,
-                [this, id](LRESULT result) {
-                  Complete(id, Reply{ReplyStatus::kOk, static_cast<std::int64_t>(result)});
-                });
       return true;
-    case FrameKind::kShow:
-      if (request.number < SW_HIDE || request.number > SW_RESTORE) {
-        reply(ReplyStatus::kRefused, 0);
-        return true;
-      }
-      c.awaiting = true;
-      SendAsync(
-          hwnd, WM_NULL, 0, 0,
-          [hwnd, command = request.number]() -> LRESULT {
-            return IsWindow(hwnd) ? 1 + ShowWindowHere(hwnd, command) : 0;
-          },
-          completeOwner);
-      return true;
-    case FrameKind::kClick:
-      c.awaiting = true;
-      SendAsync(
-          hwnd, WM_NULL, 0, 0,
-          [hwnd, child = request.number]() -> LRESULT {
-            return ClickHere(hwnd, child) != 0 ? 2 : 0;
-          },
-          completeOwner);
-      return true;
-    case FrameKind::kTray:
-      if (!IsIconMouseMessage(request.message)) {
-        reply(ReplyStatus::kRefused, 0);
-        return true;
-      }
-      c.awaiting = true;
-      SendAsync(
-          hwnd, WM_NULL, 0, 0,
-          [hwnd, mouse = request.message]() -> LRESULT {
-            return NotifyIconHere(hwnd, mouse) != 0 ? 2 : 0;
-          },
-          completeOwner);
-      return true;
-    default:
-      return false;
+    case Handling::kInvalid:
+      break;
   }
+  return false;
 }
 
 void Endpoint::Write(Connection& c) {

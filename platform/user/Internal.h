@@ -12,6 +12,9 @@ namespace user::detail {
 // Calls the window's current procedure (0 when the window is gone).
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// The window if it belongs to the calling thread.
+std::shared_ptr<Window> FindOwn(HWND hwnd);
+
 // Runs `op` on the thread that owns `hwnd` and returns its result: at once
 // on that thread, else through its queue, waiting as SendMessageA waits.
 // 0 when the window or its thread is gone.

@@ -13,7 +13,7 @@
 
 namespace user::detail {
 
-void OnThreadExit(pid_t tid);  // WindowApi.cpp
+void OnThreadExit(pid_t tid);  // WindowLifetime.cpp
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 namespace {
