@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/registry/DesktopClasses.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/registry/RunEntries.h"
 
@@ -119,13 +120,9 @@ std::string ValueName(LPCSTR name) {
 const std::vector<std::string> kRunKeyNames = {"SOFTWARE", "Microsoft", "Windows", "CurrentVersion",
                                                "Run"};
 
-// A value of the Run key: the entry's command as a string with its terminator.
-LONG QueryRunKeyValue(LPCSTR valueName, DWORD* type, BYTE* data, DWORD* dataSize) {
-  std::string command;
-  if (const LONG found = detail::QueryRunValue(ValueName(valueName), command);
-      found != ERROR_SUCCESS) {
-    return found;
-  }
+// A string value that lives outside the registry file, returned as a stored
+// string with its terminator.
+LONG ReturnString(const std::string& command, DWORD* type, BYTE* data, DWORD* dataSize) {
   if (type != nullptr) {
     *type = REG_SZ;
   }
@@ -141,6 +138,23 @@ LONG QueryRunKeyValue(LPCSTR valueName, DWORD* type, BYTE* data, DWORD* dataSize
     *dataSize = size;
   }
   return ERROR_SUCCESS;
+}
+
+// A value of the Run key: the entry's command.
+LONG QueryRunKeyValue(LPCSTR valueName, DWORD* type, BYTE* data, DWORD* dataSize) {
+  std::string command;
+  if (const LONG found = detail::QueryRunValue(ValueName(valueName), command);
+      found != ERROR_SUCCESS) {
+    return found;
+  }
+  return ReturnString(command, type, data, dataSize);
+}
+
+// The default value of a file-type association that the registry file does
+// not hold, as the desktop gives it.
+std::optional<std::string> DesktopValue(const OpenKey& key, LPCSTR valueName) {
+  if (key.root != Root::kLocalMachine || !ValueName(valueName).empty()) return std::nullopt;
+  return detail::DesktopClassesValue(key.path);
 }
 
 // A string stored in the Run key: the program an autostart entry starts.
@@ -188,7 +202,13 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD /*options*/, REGSAM desired, H
   }
   const auto path = Join(base->path, *names);
   if (tree.Find(path) == nullptr) {
-    return ERROR_FILE_NOT_FOUND;
+    // A file-type association the desktop knows opens without being stored.
+    OpenKey desktop{base->root, path, desired};
+    if (!DesktopValue(desktop, nullptr)) {
+      return ERROR_FILE_NOT_FOUND;
+    }
+    *result = Handles().Add(std::move(desktop));
+    return ERROR_SUCCESS;
   }
   *result = Handles().Add(OpenKey{base->root, StoredNames(tree, path), desired});
   return ERROR_SUCCESS;
@@ -285,13 +305,14 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD* reserved, DWORD* type, 
   if (const LONG loaded = RegistryStore::Load(open->root, tree); loaded != ERROR_SUCCESS) {
     return loaded;
   }
+  // Values the user stored win over the desktop's associations.
   const RegistryKey* found = tree.Find(open->path);
-  if (found == nullptr) {
-    return ERROR_KEY_DELETED;
-  }
-  const RegistryValue* value = found->FindValue(ValueName(valueName));
+  const RegistryValue* value = found != nullptr ? found->FindValue(ValueName(valueName)) : nullptr;
   if (value == nullptr) {
-    return ERROR_FILE_NOT_FOUND;
+    if (auto desktop = DesktopValue(*open, valueName)) {
+      return ReturnString(*desktop, type, data, dataSize);
+    }
+    return found == nullptr ? ERROR_KEY_DELETED : ERROR_FILE_NOT_FOUND;
   }
   if (type != nullptr) {
     *type = value->type;

@@ -8,6 +8,7 @@
 
 #include "platform/file/AtomicFile.h"
 #include "platform/file/Xdg.h"
+#include "platform/registry/DesktopEntry.h"
 
 namespace registry::detail {
 namespace {
@@ -51,45 +52,6 @@ std::filesystem::path EntryFile(const std::string& name, bool* exists) {
     }
   }
   return folder / (name + std::string(kSuffix));
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-// The keys of the [Desktop Entry] group that matter here.
-struct EntryKeys {
-  std::optional<std::string> exec;
-  bool hidden = false;
-};
-
-EntryKeys ReadEntry(std::string_view text) {
-  EntryKeys keys;
-  bool inGroup = false;
-  while (!text.empty()) {
-    const size_t eol = text.find('\n');
-    const std::string_view line = Trim(text.substr(0, eol));
-    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-    if (line.empty() || line.front() == '#') continue;
-    if (line.front() == '[') {
-      inGroup = line == "[Desktop Entry]";
-      continue;
-    }
-    const size_t equals = line.find('=');
-    if (!inGroup || equals == std::string_view::npos) continue;
-    const std::string_view key = Trim(line.substr(0, equals));
-    const std::string_view value = Trim(line.substr(equals + 1));
-    if (key == "Exec" && !keys.exec) {
-      keys.exec = std::string(value);
-    } else if (key == "Hidden") {
-      keys.hidden = value == "true";
-    }
-  }
-  return keys;
 }
 
 // Characters that make the desktop-entry rules quote an argument.
@@ -150,33 +112,7 @@ std::string ExecValueFor(const std::string& program) {
 
 std::optional<std::string> CommandOfExecValue(const std::string& value) {
   // Step 1: undo the escapes of a string value.
-  std::string text;
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
-      text += value[i];
-      continue;
-    }
-    switch (value[++i]) {
-      case 's':
-        text += ' ';
-        break;
-      case 'n':
-        text += '\n';
-        break;
-      case 't':
-        text += '\t';
-        break;
-      case 'r':
-        text += '\r';
-        break;
-      case '\\':
-        text += '\\';
-        break;
-      default:
-        text += '\\';
-        text += value[i];
-    }
-  }
+  const std::string text = UnescapeStringValue(value);
   // Step 2: the first argument, quoted or plain.
   std::string program;
   size_t i = 0;
@@ -199,7 +135,7 @@ std::optional<std::string> CommandOfExecValue(const std::string& value) {
     command += program[k];
     if (program[k] == '%' && k + 1 < program.size() && program[k + 1] == '%') ++k;
   }
-  const std::string_view rest = Trim(std::string_view(text).substr(i));
+  const std::string_view rest = TrimBlanks(std::string_view(text).substr(i));
   if (!rest.empty()) {
     command += ' ';
     command += rest;
@@ -216,7 +152,7 @@ LONG QueryRunValue(const std::string& name, std::string& command) {
   if (!exists || file::ReadWholeFile(file, text, error) != file::ReadResult::kRead) {
     return ERROR_FILE_NOT_FOUND;
   }
-  const EntryKeys keys = ReadEntry(text);
+  const DesktopEntry keys = ReadDesktopEntry(text);
   if (keys.hidden || !keys.exec) return ERROR_FILE_NOT_FOUND;
   auto parsed = CommandOfExecValue(*keys.exec);
   if (!parsed) return ERROR_FILE_NOT_FOUND;

@@ -1,5 +1,5 @@
-// List boxes. A sorted one keeps its strings in a case-insensitive order
-// under the user's collation; a string equal to others goes after them.
+// List boxes. A sorted one keeps its strings in the order of ListOrder.h; a
+// string equal to others goes after them.
 
 #include <algorithm>
 #include <cctype>
@@ -8,19 +8,28 @@
 #include <vector>
 
 #include "platform/user/Internal.h"
+#include "platform/user/ListOrder.h"
 
 namespace user::detail {
 namespace {
 
 struct ListState : WindowExtra {
   std::vector<std::string> items;
+  // A sorted box keeps each item's order key beside it, so that adding a
+  // string costs one key and a binary search, and adding strings that come
+  // in order (the way a large folder is filled) one key and one comparison.
+  std::vector<std::string> keys;
+  bool sorted = false;
   int selection = -1;
 };
 
-// Case-insensitive comparison in the collation of the user's locale (the
-// program's LC_COLLATE).
-int CompareNoCase(const std::string& a, const std::string& b) {
-  return std::strcoll(ToLower(a).c_str(), ToLower(b).c_str());
+// Where a string with `key` goes: after every item it is not below.
+int SortedPosition(const ListState& state, const std::string& key) {
+  if (state.keys.empty() || !(key < state.keys.back())) {
+    return static_cast<int>(state.keys.size());
+  }
+  return static_cast<int>(std::upper_bound(state.keys.begin(), state.keys.end(), key) -
+                          state.keys.begin());
 }
 
 LRESULT Find(const ListState& state, WPARAM start, const char* text, bool exact) {
@@ -47,7 +56,9 @@ LRESULT Find(const ListState& state, WPARAM start, const char* text, bool exact)
 
 LRESULT ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_CREATE) {
-    SetExtra(hwnd, std::make_shared<ListState>());
+    auto state = std::make_shared<ListState>();
+    state->sorted = (GetWindowLongPtrA(hwnd, GWL_STYLE) & LBS_SORT) != 0;
+    SetExtra(hwnd, std::move(state));
     return 0;
   }
   auto state = ExtraOf<ListState>(hwnd);
@@ -62,13 +73,10 @@ LRESULT ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_INSERTSTRING: {
       const char* text = reinterpret_cast<const char*>(lParam);
       const std::string item = text != nullptr ? text : "";
+      std::string key = state->sorted ? ListOrderKey(item) : std::string();
       int at = count;
-      if (msg == LB_ADDSTRING && (GetWindowLongPtrA(hwnd, GWL_STYLE) & LBS_SORT) != 0) {
-        at = static_cast<int>(std::upper_bound(items.begin(), items.end(), item,
-                                               [](const std::string& a, const std::string& b) {
-                                                 return CompareNoCase(a, b) < 0;
-                                               }) -
-                              items.begin());
+      if (msg == LB_ADDSTRING && state->sorted) {
+        at = SortedPosition(*state, key);
       } else if (msg == LB_INSERTSTRING && index >= 0) {
         if (index > count) {
           return LB_ERR;
@@ -76,6 +84,9 @@ LRESULT ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         at = index;
       }
       items.insert(items.begin() + at, item);
+      if (state->sorted) {
+        state->keys.insert(state->keys.begin() + at, std::move(key));
+      }
       if (state->selection >= at) {
         ++state->selection;
       }
@@ -86,6 +97,9 @@ LRESULT ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return LB_ERR;
       }
       items.erase(items.begin() + index);
+      if (state->sorted) {
+        state->keys.erase(state->keys.begin() + index);
+      }
       if (state->selection == index) {
         state->selection = -1;
       } else if (state->selection > index) {
@@ -94,6 +108,7 @@ LRESULT ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return count - 1;
     case LB_RESETCONTENT:
       items.clear();
+      state->keys.clear();
       state->selection = -1;
       return 0;
     case LB_SETCURSEL:
