@@ -125,6 +125,7 @@ BOOL ShowWindowHere(HWND hwnd, int command) {
     nowVisible = (window->style & WS_VISIBLE) != 0;
     if (nowVisible && !wasVisible) {
       window->needsPaint = true;
+      window->needsErase = true;
     }
   }
   if (nowVisible != wasVisible) {

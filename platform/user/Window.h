@@ -49,6 +49,13 @@ struct Window {
   std::uint64_t createdNs = 0;  // monotonic clock, the order of FindWindowA
   bool destroying = false;
   bool needsPaint = false;
+  bool needsErase = false;  // WM_ERASEBKGND before the next paint
+  // The window's pixels (an HBITMAP, see WindowSurface.h), made when first
+  // drawn on; freed with the window.
+  std::shared_ptr<void> surface;
+  COLORREF layeredKey = 0;
+  BYTE layeredAlpha = 255;
+  DWORD layeredFlags = 0;
   std::vector<MenuItem> systemMenu;
   HICON icons[2] = {nullptr, nullptr};
   std::shared_ptr<WindowExtra> extra;

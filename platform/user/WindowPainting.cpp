@@ -9,7 +9,7 @@ namespace user {
 
 using detail::WindowTable;
 
-BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
+BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL erase) {
   auto& table = WindowTable::Get();
   std::lock_guard lock(table.Mutex());
   auto window = table.Find(hwnd);
@@ -17,6 +17,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
     return FALSE;
   }
   window->needsPaint = true;
+  window->needsErase = window->needsErase || erase != FALSE;
   window->queue->Wake();
   return TRUE;
 }
