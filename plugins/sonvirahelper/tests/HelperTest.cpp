@@ -1,0 +1,495 @@
+// SonviraHelper loaded as the player's plug-in loads it, in front of a
+// stand-in player (varnex-player's windows) and a virtual display module:
+// the screen on the glass, the end of the display ownership, the drawing
+// thread's stop cases, remote keys, the skin, the position and the info
+// screen.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "clientkit/CanvasSurface.h"
+#include "devices/lcdmodule/Glass.h"
+#include "hosts/player/PlayerWindows.h"
+#include "platform/file/SharedFile.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/registry/Registry.h"
+#include "platform/shell/Library.h"
+#include "platform/shell/Shell.h"
+#include "platform/user/DialogBox.h"
+#include "platform/user/User.h"
+#include "platform/user/WindowSurface.h"
+#include "plugins/sonvirahelper/PlayerQueries.h"
+#include "plugins/sonvirahelper/PlayerScreen.h"
+#include "plugins/sonvirahelper/SonviraHelper.h"
+#include "server/tests/LcdProcess.h"
+#include "testing/RegisteredModule.h"
+
+namespace sonvira {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using lcdmodule::Glass;
+
+std::filesystem::path ConfigHome() {
+  return std::getenv("XDG_CONFIG_HOME");
+}
+
+// Handles the calling thread's messages until `done` or the timeout.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 15s) {
+  const auto deadline = Clock::now() + timeout;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    user::MSG msg{};
+    while (user::PeekMessageA(&msg, nullptr, 0, 0, user::PM_REMOVE)) {
+      user::DispatchMessageA(&msg);
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+void PumpFor(std::chrono::milliseconds time) {
+  const auto until = Clock::now() + time;
+  PumpUntil([&] { return Clock::now() >= until; }, time + 1s);
+}
+
+player::PlayerState Playing() {
+  player::PlayerState state;
+  state.sampleRate = 44;
+  state.bitRate = 192;
+  state.channels = 2;
+  state.positionMs = 61000;
+  state.index = 0;
+  state.fileName = "/music/song.ogg";
+  state.title = "Artist - Song";
+  state.length = "2:02";
+  return state;
+}
+
+// The glass showing the screen that `state` composes (turned by 180°).
+Glass ExpectedGlass(const player::PlayerState& state) {
+  player::FixedSource source;
+  source.state = state;
+  player::PlayerWindows windows(source);
+  EXPECT_TRUE(windows.Create());
+  clientkit::CanvasSurface canvas(IDB_SCREEN_BACKGROUND);
+  ComposePlayerScreen(windows.Main(), canvas.Dc());
+  const gdi::Bitmap& pixels =
+      *gdi::BitmapOf(static_cast<HBITMAP>(gdi::GetCurrentObject(canvas.Dc(), OBJ_BITMAP)));
+  std::vector<std::pair<int, int>> black;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      if (pixels.IsBlack(x, y)) black.emplace_back(x, y);
+    }
+  }
+  return server_test::TurnedGlass(black);
+}
+
+// The virtual display window: a dialog without caption owned by the player.
+HWND HelperWindow(HWND player) {
+  const HWND hwnd = user::FindWindowA("#32770", "");
+  return hwnd != nullptr && user::GetParent(hwnd) == player ? hwnd : nullptr;
+}
+
+class HelperTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_lcd.Running());
+    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
+    setenv("VARNEX_TEST_TIME_DIVISOR", "10", 1);
+    m_source.state = Playing();
+    ASSERT_TRUE(m_player.Create());
+    Load();
+  }
+
+  void TearDown() override {
+    if (m_library != nullptr) {
+      m_quit();
+      shell::FreeLibrary(m_library);
+    }
+  }
+
+  void Load() {
+    m_library = shell::LoadLibraryA(SONVIRA_LIBRARY);
+    ASSERT_NE(m_library, nullptr) << shell::LastLoadErrorText();
+    m_init = reinterpret_cast<SonviraHelperInitFn>(
+        shell::GetProcAddress(m_library, "SonviraHelper_Init"));
+    m_quit = reinterpret_cast<SonviraHelperQuitFn>(
+        shell::GetProcAddress(m_library, "SonviraHelper_Quit"));
+    m_config = reinterpret_cast<SonviraHelperConfigFn>(
+        shell::GetProcAddress(m_library, "SonviraHelper_Config"));
+    ASSERT_TRUE(m_init && m_quit && m_config);
+  }
+
+  bool WaitForGlass(const std::function<bool(const Glass&)>& wanted,
+                    std::chrono::milliseconds timeout = 15s) {
+    return PumpUntil([&] { return wanted(m_lcd.Read().glass); }, timeout);
+  }
+
+  void ExpectBlankAndOff() const {
+    const auto state = m_lcd.Read();
+    EXPECT_EQ(state.glass.LitCount(), 0u) << state.glass.ToText();
+    EXPECT_EQ(state.fields.at("lcd"), "off");
+  }
+
+  server_test::LcdProcess m_lcd;
+  player::FixedSource m_source;
+  player::PlayerWindows m_player{m_source};
+  HMODULE m_library = nullptr;
+  SonviraHelperInitFn m_init = nullptr;
+  SonviraHelperQuitFn m_quit = nullptr;
+  SonviraHelperConfigFn m_config = nullptr;
+};
+
+TEST_F(HelperTest, ShowsThePlayerThenGivesTheDisplayBack) {
+  m_init(m_player.Main());
+  const HWND dialog = HelperWindow(m_player.Main());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(user::IsWindowVisible(dialog));
+  // A second Init makes no second window.
+  m_init(m_player.Main());
+  EXPECT_EQ(HelperWindow(m_player.Main()), dialog);
+
+  const Glass expected = ExpectedGlass(m_source.state);
+  ASSERT_TRUE(WaitForGlass([&](const Glass& glass) { return glass == expected; }))
+      << m_lcd.Read().glass.ToText() << "\nexpected\n"
+      << expected.ToText();
+  // The screen follows the player.
+  m_source.state.positionMs = 122000;
+  const Glass later = ExpectedGlass(m_source.state);
+  EXPECT_TRUE(WaitForGlass([&](const Glass& glass) { return glass == later; }));
+
+  m_quit();
+  ExpectBlankAndOff();
+  EXPECT_FALSE(user::IsWindow(dialog));
+  m_quit();  // nothing left to end
+  // The display is free: another program takes it at once.
+  file::SharedFile lock;
+  EXPECT_EQ(lock.Open((ConfigHome() / "Varnex.lck").c_str(), file::Access::kExclusiveWriter),
+            ERROR_SUCCESS);
+}
+
+TEST_F(HelperTest, SecondRunAfterQuitStartsOver) {
+  for (int run = 0; run < 2; ++run) {
+    m_init(m_player.Main());
+    ASSERT_NE(HelperWindow(m_player.Main()), nullptr);
+    ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return glass.LitCount() > 0; }));
+    m_quit();
+    ExpectBlankAndOff();
+  }
+}
+
+TEST_F(HelperTest, RefusedDisplayHidesTheWindowAndSwitchesOff) {
+  file::SharedFile holder;
+  ASSERT_EQ(holder.Open((ConfigHome() / "Varnex.lck").c_str(), file::Access::kExclusiveWriter),
+            ERROR_SUCCESS);
+  m_init(m_player.Main());
+  const HWND dialog = HelperWindow(m_player.Main());
+  ASSERT_NE(dialog, nullptr);
+  // The drawing thread ends after its first pause with the blank picture
+  // and SwitchOff; the window stays, hidden, until Quit.
+  PumpFor(2500ms);
+  ExpectBlankAndOff();
+  EXPECT_TRUE(user::IsWindow(dialog));
+  EXPECT_FALSE(user::IsWindowVisible(dialog));
+  const auto reports = m_lcd.Reports().size();
+  m_quit();
+  EXPECT_FALSE(user::IsWindow(dialog));
+  ExpectBlankAndOff();
+  EXPECT_GT(m_lcd.Reports().size(), reports);  // Quit's own SwitchOff
+}
+
+// A player whose thread stops answering: its windows live on a thread of
+// their own that the test holds still.
+class FrozenPlayer {
+ public:
+  FrozenPlayer() {
+    m_thread = std::thread([this] {
+      player::PlayerWindows windows(m_source);
+      m_source.state = Playing();
+      windows.Create();
+      {
+        std::lock_guard lock(m_mutex);
+        m_main = windows.Main();
+      }
+      m_changed.notify_all();
+      std::unique_lock lock(m_mutex);
+      while (!m_end) {
+        if (m_frozen) {
+          m_changed.wait(lock);
+          continue;
+        }
+        lock.unlock();
+        user::MSG msg{};
+        while (user::PeekMessageA(&msg, nullptr, 0, 0, user::PM_REMOVE))
+          user::DispatchMessageA(&msg);
+        std::this_thread::sleep_for(2ms);
+        lock.lock();
+      }
+    });
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_main != nullptr; });
+  }
+  ~FrozenPlayer() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_end = true;
+      m_frozen = false;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+  }
+
+  HWND Main() const { return m_main; }
+  void Freeze(bool frozen) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_frozen = frozen;
+    }
+    m_changed.notify_all();
+  }
+
+ private:
+  player::FixedSource m_source;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  HWND m_main = nullptr;
+  bool m_frozen = false;
+  bool m_end = false;
+  std::thread m_thread;
+};
+
+TEST_F(HelperTest, PlayerThatNeverAnswersDelaysQuitByTheWaitOnly) {
+  FrozenPlayer player;
+  m_init(player.Main());
+  ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return glass.LitCount() > 0; }));
+  // The drawing thread is now caught in a query.
+  player.Freeze(true);
+  PumpFor(500ms);
+
+  const auto before = Clock::now();
+  m_quit();
+  const auto waited = Clock::now() - before;
+  EXPECT_GE(waited, 4900ms);
+  EXPECT_LT(waited, 7000ms);
+  // The player lets go of the helper while its thread still runs: the
+  // library stays until the thread has ended.
+  const auto init = reinterpret_cast<const void*>(m_init);
+  shell::FreeLibrary(m_library);
+  m_library = nullptr;
+  EXPECT_NE(shell::ModuleFromAddress(init), nullptr);
+  const auto reports = m_lcd.Reports().size();
+
+  // The player answers again: the late thread ends without touching the
+  // controls (no further report reaches the display), then the library
+  // goes.
+  player.Freeze(false);
+  EXPECT_TRUE(PumpUntil([&] { return shell::ModuleFromAddress(init) == nullptr; }, 5s));
+  EXPECT_EQ(m_lcd.Reports().size(), reports);
+}
+
+TEST_F(HelperTest, RemoteKeysReachThePlayerThroughTheKeyMap) {
+  std::ofstream(ConfigHome() / "VarnexRemote.ini")
+      << "[Keys]\r\n16=VolumeUp\r\n53=Play\r\n54=Play\r\n55=Record\r\n57=Stop\r\n32=Next\r\n";
+  m_init(m_player.Main());
+  ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return glass.LitCount() > 0; }));
+  const auto commandsAfter = [&](const std::vector<int>& keys, std::size_t count) {
+    m_source.commands.clear();
+    for (int key : keys) m_lcd.Ctl("key " + std::to_string(key));
+    PumpUntil([&] { return m_source.commands.size() >= count; }, 3s);
+    PumpFor(300ms);  // nothing more follows
+    return m_source.commands;
+  };
+  using Commands = std::vector<WPARAM>;
+  // Held down: repeatable names act at every event.
+  EXPECT_EQ(commandsAfter({16, 16, 16}, 3), Commands(3, kCommandVolumeUp));
+  // The same guarded key twice within a second passes once; another key
+  // mapped to the same name passes at once.
+  EXPECT_EQ(commandsAfter({53, 53}, 1), Commands{kCommandPlay});
+  EXPECT_EQ(commandsAfter({54}, 1), Commands{kCommandPlay});
+  // A name without a command updates the guard: the same code again is held
+  // back, another code passes.
+  EXPECT_EQ(commandsAfter({55, 57}, 1), Commands{kCommandStop});
+  EXPECT_EQ(commandsAfter({32}, 1), Commands{kCommandNext});
+}
+
+TEST_F(HelperTest, SkinIsSeeThroughAtItsCornersAndShowsTheScreenOnItsGlass) {
+  m_init(m_player.Main());
+  const HWND dialog = HelperWindow(m_player.Main());
+  ASSERT_NE(dialog, nullptr);
+  RECT rect{};
+  user::GetWindowRect(dialog, &rect);
+  EXPECT_EQ(rect.right - rect.left, 271);
+  EXPECT_EQ(rect.bottom - rect.top, 178);
+  COLORREF key = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(user::GetLayeredWindowAttributes(dialog, &key, nullptr, &flags));
+  EXPECT_EQ(key, RGB(0, 255, 0));
+  EXPECT_EQ(flags, user::LWA_COLORKEY);
+
+  // Shown, it paints the skin and, over the placeholder, the screen.
+  user::ShowWindow(dialog, user::SW_SHOW);
+  RECT glass{};
+  user::GetWindowRect(user::GetDlgItem(dialog, 12000), &glass);
+  const int gx = glass.left - rect.left;
+  const int gy = glass.top - rect.top;
+  // Read between paints: the surface is drawn on by one DC at a time.
+  const auto pixel = [&](int x, int y) {
+    const HDC dc = user::GetDC(dialog);
+    const COLORREF colour = gdi::GetPixel(dc, x, y);
+    user::ReleaseDC(dialog, dc);
+    return colour;
+  };
+  // The title tab's black top-left corner, stretched onto the glass.
+  EXPECT_TRUE(PumpUntil([&] { return pixel(gx + 1, gy + 1) == RGB(0, 0, 0); }, 3s));
+  EXPECT_EQ(pixel(0, 0), RGB(0, 255, 0));
+  EXPECT_EQ(pixel(270, 177), RGB(0, 255, 0));
+  EXPECT_NE(pixel(135, 5), RGB(0, 255, 0));  // the board
+  // The glass's white background, the screen's lower right corner.
+  EXPECT_EQ(pixel(glass.right - rect.left - 2, glass.top - rect.top + 30), RGB(255, 255, 255));
+}
+
+struct PositionCase {
+  const char* name;
+  const char* posX;
+  const char* posY;
+  POINT at;
+};
+void PrintTo(const PositionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PositionTest : public HelperTest, public ::testing::WithParamInterface<PositionCase> {};
+
+TEST_P(PositionTest, RestoredOnTheDesktop) {
+  user::SetDesktopSize(1280, 160);  // lower than the skin
+  HKEY key = nullptr;
+  ASSERT_EQ(registry::RegCreateKeyExA(registry::HKEY_CURRENT_USER, "Software\\Varnex\\Sonvira", 0,
+                                      nullptr, 0, registry::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  for (const auto& [name, value] :
+       {std::pair{"PosX", GetParam().posX}, {"PosY", GetParam().posY}}) {
+    if (value != nullptr) {
+      registry::RegSetValueExA(key, name, 0, registry::REG_SZ, reinterpret_cast<const BYTE*>(value),
+                               static_cast<DWORD>(std::strlen(value)));
+    }
+  }
+  registry::RegCloseKey(key);
+  m_init(m_player.Main());
+  const HWND dialog = HelperWindow(m_player.Main());
+  RECT rect{};
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        user::GetWindowRect(dialog, &rect);
+        return rect.left == GetParam().at.x && rect.top == GetParam().at.y;
+      },
+      2s))
+      << rect.left << "," << rect.top;
+}
+
+const PositionCase kPositions[] = {
+    {"PastTheRightEdge", "5000", "7", {1280 - 271, 0}},
+    {"Negative", "-40", "-3", {0, 0}},
+    {"Missing", nullptr, nullptr, {0, 0}},
+    {"TextWithTail", " 300px", "x", {300, 0}},
+};
+INSTANTIATE_TEST_SUITE_P(Positions, PositionTest, ::testing::ValuesIn(kPositions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HelperTest, PositionSavedAtTheEndComesBackAtTheNextStart) {
+  m_init(m_player.Main());
+  HWND dialog = HelperWindow(m_player.Main());
+  PumpFor(100ms);  // the restore has run
+  user::SetWindowPos(dialog, nullptr, 321, 123, 0, 0, user::SWP_NOSIZE | user::SWP_NOZORDER);
+  m_quit();
+
+  HKEY key = nullptr;
+  ASSERT_EQ(registry::RegOpenKeyExA(registry::HKEY_CURRENT_USER, "Software\\Varnex\\Sonvira", 0,
+                                    registry::KEY_READ, &key),
+            ERROR_SUCCESS);
+  char text[16] = {};
+  DWORD size = sizeof text;
+  DWORD type = 0;
+  ASSERT_EQ(
+      registry::RegQueryValueExA(key, "PosX", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+      ERROR_SUCCESS);
+  EXPECT_EQ(type, registry::REG_SZ);
+  EXPECT_EQ(std::string(text, size), "321");  // no terminator stored
+  registry::RegCloseKey(key);
+
+  m_init(m_player.Main());
+  dialog = HelperWindow(m_player.Main());
+  RECT rect{};
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        user::GetWindowRect(dialog, &rect);
+        return rect.left == 321 && rect.top == 123;
+      },
+      2s));
+}
+
+// What the info screen showed, read from inside its modal loop.
+struct InfoSeen {
+  std::string before;
+  std::string after;
+  std::string readme;
+  bool lcdShown = false;
+};
+InfoSeen g_info;
+
+void CALLBACK_ReadInfo(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  user::KillTimer(hwnd, id);
+  const HWND info = user::FindWindowA("#32770", "Sonvira 1.7 Infoscreen");
+  if (info == nullptr) return;
+  char text[64] = {};
+  user::GetDlgItemTextA(info, 12006, text, sizeof text);
+  g_info.before = text;
+  user::SendMessageA(user::GetDlgItem(info, 12006), user::BM_CLICK, 0, 0);
+  user::GetDlgItemTextA(info, 12006, text, sizeof text);
+  g_info.after = text;
+  std::string readme(40000, '\0');
+  readme.resize(user::GetDlgItemTextA(info, 12004, readme.data(), static_cast<int>(readme.size())));
+  g_info.readme = readme;
+  user::PostMessageA(info, user::WM_COMMAND, user::IDOK, 0);
+}
+
+TEST_F(HelperTest, InfoScreenShowsTheReadmeAndTogglesTheVirtualDisplay) {
+  const HWND timerWindow = m_player.Main();
+  // Before Init there is no window to show: the button does nothing.
+  user::SetTimer(timerWindow, 77, 50, &CALLBACK_ReadInfo);
+  m_config();
+  EXPECT_EQ(g_info.before, "&Show Virtual LCD");
+  EXPECT_EQ(g_info.after, "&Show Virtual LCD");
+  EXPECT_EQ(g_info.readme.rfind("Varnex - the display module", 0), 0u)
+      << g_info.readme.substr(0, 80);
+  EXPECT_NE(g_info.readme.find("\r\n"), std::string::npos);
+
+  m_init(m_player.Main());
+  const HWND dialog = HelperWindow(m_player.Main());
+  user::SetTimer(timerWindow, 77, 50, &CALLBACK_ReadInfo);
+  m_config();
+  EXPECT_EQ(g_info.before, "&Show Virtual LCD");
+  EXPECT_EQ(g_info.after, "&Hide Virtual LCD");
+  EXPECT_TRUE(user::IsWindowVisible(dialog));
+  // Opened again while it shows: it offers to hide it, and does.
+  user::SetTimer(timerWindow, 77, 50, &CALLBACK_ReadInfo);
+  m_config();
+  EXPECT_EQ(g_info.before, "&Hide Virtual LCD");
+  EXPECT_EQ(g_info.after, "&Show Virtual LCD");
+  EXPECT_FALSE(user::IsWindowVisible(dialog));
+}
+
+}  // namespace
+}  // namespace sonvira
