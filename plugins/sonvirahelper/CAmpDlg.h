@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "clientkit/KeyDispatcher.h"
-#include "clientkit/OrvaneX.h"
-#include "clientkit/VarnexX.h"
+#include "clientkit/COrvaneX.h"
+#include "clientkit/CVarnexX.h"
 #include "plugins/sonvirahelper/CDialogSK.h"
 #include "plugins/sonvirahelper/DrawingThread.h"
 

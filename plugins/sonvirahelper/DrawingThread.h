@@ -13,7 +13,7 @@
 #include <atomic>
 #include <memory>
 
-#include "clientkit/OrvaneX.h"
+#include "clientkit/COrvaneX.h"
 #include "platform/Types.h"
 #include "platform/sys/Threads.h"
 

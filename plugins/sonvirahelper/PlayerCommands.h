@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "clientkit/KeyDispatcher.h"
-#include "clientkit/VarnexX.h"
+#include "clientkit/CVarnexX.h"
 #include "platform/Types.h"
 
 namespace sonvira {
