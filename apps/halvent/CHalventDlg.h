@@ -8,7 +8,7 @@
 #include <string>
 
 #include "apps/halvent/CpuSampler.h"
-#include "apps/halvent/Interrupts.h"
+#include "clientkit/Interrupts.h"
 #include "apps/halvent/PowerRelay.h"
 #include "clientkit/COrvaneX.h"
 #include "clientkit/CVarnexX.h"
@@ -65,7 +65,7 @@ class CHalventDlg : public user::Dialog {
   HICON m_hIcon;
   CpuSampler m_cpu;
   std::unique_ptr<PowerRelay> m_power;
-  std::unique_ptr<InterruptWatch> m_interrupts;
+  std::unique_ptr<clientkit::InterruptWatch> m_interrupts;
 };
 
 // The full path of the running program file.

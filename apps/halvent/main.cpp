@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "apps/halvent/CHalventDlg.h"
-#include "apps/halvent/Interrupts.h"
+#include "clientkit/Interrupts.h"
 #include "platform/com/Com.h"
 #include "platform/user/User.h"
 
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   }
 
   // Step 3: the window, until it ends.
-  halvent::CatchInterrupts();
+  clientkit::CatchInterrupts();
   int status = 0;
   {
     halvent::CHalventDlg dialog;

@@ -33,6 +33,9 @@ class PlayerSource {
   virtual PlayerState Current() = 0;
   // A menu command of the player (40044 Previous … 40061 Rewind).
   virtual void Command(WPARAM command) = 0;
+  // Brings the state up to date; called every 200 ms by the host's loop,
+  // so that the queries themselves answer at once.
+  virtual void Refresh() {}
 };
 
 // A source that answers what it was given and records the commands it

@@ -111,6 +111,14 @@ LRESULT PlayerWindows::CALLBACK_MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
     self->m_source.Command(wParam);
     return 0;
   }
+  if (self != nullptr && msg == user::WM_CLOSE && self->onClose) {
+    self->onClose();
+    return 0;
+  }
+  if (self != nullptr && msg == user::WM_SHOWWINDOW && wParam != FALSE && self->onShow) {
+    self->onShow();
+    return 0;
+  }
   return user::DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 

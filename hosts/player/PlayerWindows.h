@@ -7,6 +7,7 @@
 // answer from a PlayerSource.
 
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "hosts/player/PlayerState.h"
@@ -32,6 +33,12 @@ class PlayerWindows {
 
   // The answer to one query of the main window.
   LRESULT Answer(LPARAM code, WPARAM data);
+
+  // A close request to the main window (another program takes the display
+  // from the player); without a handler the window is destroyed.
+  std::function<void()> onClose;
+  // The main window was asked to show itself (a second start of the host).
+  std::function<void()> onShow;
 
  private:
   static LRESULT CALLBACK_MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

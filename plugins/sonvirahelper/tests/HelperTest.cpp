@@ -16,6 +16,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "clientkit/CanvasSurface.h"
 #include "devices/lcdmodule/Glass.h"
@@ -102,6 +104,96 @@ HWND HelperWindow(HWND player) {
   return hwnd != nullptr && user::GetParent(hwnd) == player ? hwnd : nullptr;
 }
 
+// The stand-in player on a thread of its own that answers at once, as a
+// player's thread does, until the test holds it still.
+class PlayerThread {
+ public:
+  PlayerThread() {
+    m_source.state = Playing();
+    m_thread = std::thread([this] { Run(); });
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_main != nullptr; });
+  }
+  ~PlayerThread() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_end = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+  }
+  PlayerThread(const PlayerThread&) = delete;
+  PlayerThread& operator=(const PlayerThread&) = delete;
+
+  HWND Main() const { return m_main; }
+  // Holds the player's thread still (it answers nothing), or lets it go.
+  void Freeze(bool frozen) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_frozen = frozen;
+    }
+    m_changed.notify_all();
+  }
+  void SetState(const player::PlayerState& state) {
+    std::lock_guard lock(m_mutex);
+    m_source.state = state;
+  }
+  player::PlayerState State() {
+    std::lock_guard lock(m_mutex);
+    return m_source.state;
+  }
+  std::vector<WPARAM> TakeCommands() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_source.commands, {});
+  }
+
+ private:
+  // Answers under the lock, so that the test may change the state.
+  class LockedSource : public player::PlayerSource {
+   public:
+    explicit LockedSource(PlayerThread& owner) : m_owner(owner) {}
+    player::PlayerState Current() override { return m_owner.State(); }
+    void Command(WPARAM command) override {
+      std::lock_guard lock(m_owner.m_mutex);
+      m_owner.m_source.commands.push_back(command);
+    }
+
+   private:
+    PlayerThread& m_owner;
+  };
+
+  void Run() {
+    LockedSource source(*this);
+    player::PlayerWindows windows(source);
+    windows.Create();
+    {
+      std::lock_guard lock(m_mutex);
+      m_main = windows.Main();
+    }
+    m_changed.notify_all();
+    std::unique_lock lock(m_mutex);
+    while (!m_end) {
+      if (m_frozen) {
+        m_changed.wait(lock);
+        continue;
+      }
+      lock.unlock();
+      user::MSG msg{};
+      while (user::PeekMessageA(&msg, nullptr, 0, 0, user::PM_REMOVE)) user::DispatchMessageA(&msg);
+      std::this_thread::sleep_for(1ms);
+      lock.lock();
+    }
+  }
+
+  player::FixedSource m_source;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  HWND m_main = nullptr;
+  bool m_frozen = false;
+  bool m_end = false;
+  std::thread m_thread;
+};
+
 class HelperTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,8 +201,6 @@ class HelperTest : public ::testing::Test {
     ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
     ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
     setenv("VARNEX_TEST_TIME_DIVISOR", "10", 1);
-    m_source.state = Playing();
-    ASSERT_TRUE(m_player.Create());
     Load();
   }
 
@@ -145,8 +235,7 @@ class HelperTest : public ::testing::Test {
   }
 
   server_test::LcdProcess m_lcd;
-  player::FixedSource m_source;
-  player::PlayerWindows m_player{m_source};
+  PlayerThread m_player;
   HMODULE m_library = nullptr;
   SonviraHelperInitFn m_init = nullptr;
   SonviraHelperQuitFn m_quit = nullptr;
@@ -162,14 +251,16 @@ TEST_F(HelperTest, ShowsThePlayerThenGivesTheDisplayBack) {
   m_init(m_player.Main());
   EXPECT_EQ(HelperWindow(m_player.Main()), dialog);
 
-  const Glass expected = ExpectedGlass(m_source.state);
+  const Glass expected = ExpectedGlass(m_player.State());
   ASSERT_TRUE(WaitForGlass([&](const Glass& glass) { return glass == expected; }))
       << m_lcd.Read().glass.ToText() << "\nexpected\n"
       << expected.ToText();
   // The screen follows the player.
-  m_source.state.positionMs = 122000;
-  const Glass later = ExpectedGlass(m_source.state);
-  EXPECT_TRUE(WaitForGlass([&](const Glass& glass) { return glass == later; }));
+  player::PlayerState later = m_player.State();
+  later.positionMs = 122000;
+  m_player.SetState(later);
+  const Glass laterGlass = ExpectedGlass(later);
+  EXPECT_TRUE(WaitForGlass([&](const Glass& glass) { return glass == laterGlass; }));
 
   m_quit();
   ExpectBlankAndOff();
@@ -211,68 +302,8 @@ TEST_F(HelperTest, RefusedDisplayHidesTheWindowAndSwitchesOff) {
   EXPECT_GT(m_lcd.Reports().size(), reports);  // Quit's own SwitchOff
 }
 
-// A player whose thread stops answering: its windows live on a thread of
-// their own that the test holds still.
-class FrozenPlayer {
- public:
-  FrozenPlayer() {
-    m_thread = std::thread([this] {
-      player::PlayerWindows windows(m_source);
-      m_source.state = Playing();
-      windows.Create();
-      {
-        std::lock_guard lock(m_mutex);
-        m_main = windows.Main();
-      }
-      m_changed.notify_all();
-      std::unique_lock lock(m_mutex);
-      while (!m_end) {
-        if (m_frozen) {
-          m_changed.wait(lock);
-          continue;
-        }
-        lock.unlock();
-        user::MSG msg{};
-        while (user::PeekMessageA(&msg, nullptr, 0, 0, user::PM_REMOVE))
-          user::DispatchMessageA(&msg);
-        std::this_thread::sleep_for(2ms);
-        lock.lock();
-      }
-    });
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_main != nullptr; });
-  }
-  ~FrozenPlayer() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_end = true;
-      m_frozen = false;
-    }
-    m_changed.notify_all();
-    m_thread.join();
-  }
-
-  HWND Main() const { return m_main; }
-  void Freeze(bool frozen) {
-    {
-      std::lock_guard lock(m_mutex);
-      m_frozen = frozen;
-    }
-    m_changed.notify_all();
-  }
-
- private:
-  player::FixedSource m_source;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  HWND m_main = nullptr;
-  bool m_frozen = false;
-  bool m_end = false;
-  std::thread m_thread;
-};
-
 TEST_F(HelperTest, PlayerThatNeverAnswersDelaysQuitByTheWaitOnly) {
-  FrozenPlayer player;
+  PlayerThread& player = m_player;
   m_init(player.Main());
   ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return glass.LitCount() > 0; }));
   // The drawing thread is now caught in a query.
@@ -306,11 +337,18 @@ TEST_F(HelperTest, RemoteKeysReachThePlayerThroughTheKeyMap) {
   m_init(m_player.Main());
   ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return glass.LitCount() > 0; }));
   const auto commandsAfter = [&](const std::vector<int>& keys, std::size_t count) {
-    m_source.commands.clear();
+    m_player.TakeCommands();
     for (int key : keys) m_lcd.Ctl("key " + std::to_string(key));
-    PumpUntil([&] { return m_source.commands.size() >= count; }, 3s);
+    std::vector<WPARAM> commands;
+    PumpUntil(
+        [&] {
+          for (WPARAM command : m_player.TakeCommands()) commands.push_back(command);
+          return commands.size() >= count;
+        },
+        3s);
     PumpFor(300ms);  // nothing more follows
-    return m_source.commands;
+    for (WPARAM command : m_player.TakeCommands()) commands.push_back(command);
+    return commands;
   };
   using Commands = std::vector<WPARAM>;
   // Held down: repeatable names act at every event.
@@ -466,7 +504,9 @@ void CALLBACK_ReadInfo(HWND hwnd, UINT, UINT_PTR id, DWORD) {
 }
 
 TEST_F(HelperTest, InfoScreenShowsTheReadmeAndTogglesTheVirtualDisplay) {
-  const HWND timerWindow = m_player.Main();
+  // The checks run from a timer of this thread, inside the modal loop.
+  const HWND timerWindow = user::CreateWindowExA(0, "Static", "timer", 0, 0, 0, 1, 1, nullptr,
+                                                 nullptr, nullptr, nullptr);
   // Before Init there is no window to show: the button does nothing.
   user::SetTimer(timerWindow, 77, 50, &CALLBACK_ReadInfo);
   m_config();

@@ -1,12 +1,12 @@
 #pragma once
-// Ctrl-C and SIGTERM end the program the way its Close button does: the
-// signal becomes a close request to the program's window, so the end
+// Ctrl-C and SIGTERM end a client the way its own close does: the
+// signal becomes a close request to the client's window, so the end
 // sequence gives the display back.
 
 #include "platform/Types.h"
 #include "platform/user/EventLoop.h"
 
-namespace halvent {
+namespace clientkit {
 
 // Catches SIGINT and SIGTERM from now on. Signals that arrive before a
 // window listens are kept for it.
@@ -25,4 +25,4 @@ class InterruptWatch {
   user::WatchId m_watch = 0;
 };
 
-}  // namespace halvent
+}  // namespace clientkit

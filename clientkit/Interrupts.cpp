@@ -1,4 +1,4 @@
-#include "apps/halvent/Interrupts.h"
+#include "clientkit/Interrupts.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,7 +8,7 @@
 
 #include "platform/user/User.h"
 
-namespace halvent {
+namespace clientkit {
 namespace {
 
 // The self-pipe: the handler may only write to it; the window's thread
@@ -52,4 +52,4 @@ InterruptWatch::~InterruptWatch() {
   }
 }
 
-}  // namespace halvent
+}  // namespace clientkit

@@ -1,0 +1,255 @@
+// varnex-player: stands in for the media player and for its plug-in that
+// loads SonviraHelper. Its player windows answer the helper's queries from
+// a desktop media player (MPRIS2) or from a script file, and pass the
+// helper's commands on.
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "clientkit/Interrupts.h"
+#include "hosts/player/MprisSource.h"
+#include "hosts/player/PlayerWindows.h"
+#include "hosts/player/ScriptSource.h"
+#include "platform/com/Com.h"
+#include "platform/shell/Library.h"
+#include "platform/shell/Shell.h"
+#include "platform/user/User.h"
+#include "plugins/sonvirahelper/PlayerQueries.h"
+#include "plugins/sonvirahelper/SonviraHelper.h"
+
+namespace {
+
+constexpr char kProgram[] = "varnex-player";
+constexpr char kLibraryName[] = "libsonvirahelper.so";
+constexpr UINT_PTR kRefreshTimer = 1;
+constexpr UINT kRefreshMs = 200;
+constexpr UINT WM_SHOW_INFO = user::WM_APP + 1;
+
+void PrintHelp(std::FILE* out) {
+  std::fputs(
+      "usage: varnex-player [--mpris [NAME] | --script FILE [--log FILE]] [--plugin PATH]\n"
+      "       varnex-player --config [--plugin PATH]\n"
+      "\n"
+      "Shows what a media player plays on the Varnex display module: it loads the\n"
+      "media-player helper SonviraHelper (libsonvirahelper.so, beside the programs\n"
+      "or given with --plugin), which takes the display and shows the title, the\n"
+      "time played, the rates and, for local files, a progress bar, and turns the\n"
+      "remote control's keys into player commands (Play, Pause, Stop, Next,\n"
+      "Previous, VolumeUp, VolumeDown, FastForward, Rewind in VarnexRemote.ini).\n"
+      "\n"
+      "  --mpris [NAME]   follow a desktop media player over D-Bus (the default):\n"
+      "                   org.mpris.MediaPlayer2.NAME, or without NAME the one\n"
+      "                   that is playing (else the first). Without any player it\n"
+      "                   shows an idle screen and picks one up when it appears.\n"
+      "  --script FILE    answer from FILE, lines of \"query value\" (samplerate,\n"
+      "                   bitrate, channels, position in ms, index, version,\n"
+      "                   editor named|class, file, title, length m:ss), read again\n"
+      "                   whenever it changes; every command the player receives\n"
+      "                   is appended to the log (--log FILE, default FILE.log).\n"
+      "  --plugin PATH    the helper library to load.\n"
+      "  --config         show the helper's info screen (of the running\n"
+      "                   varnex-player when there is one) and end.\n"
+      "  -h, --help       this text.\n"
+      "\n"
+      "Starting varnex-player while it runs opens the info screen of the running\n"
+      "one. Ctrl-C, SIGTERM, or another program taking the display end it: the\n"
+      "display blanks, switches off and goes to the default display application.\n"
+      "\n"
+      "Exit status: 0 ended, 1 the helper could not be loaded or started, 2 bad\n"
+      "usage.\n",
+      out);
+}
+
+struct Options {
+  bool mpris = true;
+  std::string mprisName;
+  std::string script;
+  std::string log;
+  std::string plugin;
+  bool config = false;
+};
+
+// Parses the command line; nullopt (after a message) on bad usage.
+std::optional<Options> ParseOptions(int argc, char** argv, bool* help) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc && argv[i + 1][0] != '-';
+    if (arg == "--help" || arg == "-h") {
+      *help = true;
+      return options;
+    } else if (arg == "--mpris") {
+      options.mpris = true;
+      if (hasValue) options.mprisName = argv[++i];
+    } else if (arg == "--script" && hasValue) {
+      options.mpris = false;
+      options.script = argv[++i];
+    } else if (arg == "--log" && hasValue) {
+      options.log = argv[++i];
+    } else if (arg == "--plugin" && hasValue) {
+      options.plugin = argv[++i];
+    } else if (arg == "--config") {
+      options.config = true;
+    } else {
+      std::fprintf(stderr, "%s: %s '%s'\n\n", kProgram,
+                   arg.rfind("--", 0) == 0 && !hasValue ? "missing value or unknown option"
+                                                        : "unknown argument",
+                   arg.c_str());
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+// The helper beside the programs: in the same folder, or in ../lib.
+std::string DefaultPlugin() {
+  char self[MAX_PATH] = {};
+  shell::GetModuleFileNameA(nullptr, self, MAX_PATH);
+  const std::filesystem::path folder = std::filesystem::path(self).parent_path();
+  for (const auto& candidate :
+       {folder / kLibraryName, folder.parent_path() / "lib" / kLibraryName}) {
+    if (std::filesystem::exists(candidate)) return candidate.string();
+  }
+  return (folder / kLibraryName).string();
+}
+
+// The loaded helper and its three entries.
+struct Helper {
+  HMODULE module = nullptr;
+  SonviraHelperInitFn init = nullptr;
+  SonviraHelperQuitFn quit = nullptr;
+  SonviraHelperConfigFn config = nullptr;
+
+  bool Load(const std::string& path) {
+    module = shell::LoadLibraryA(path.c_str());
+    if (module == nullptr) {
+      std::fprintf(stderr, "%s: %s\n", kProgram, shell::LastLoadErrorText().c_str());
+      return false;
+    }
+    init =
+        reinterpret_cast<SonviraHelperInitFn>(shell::GetProcAddress(module, "SonviraHelper_Init"));
+    quit =
+        reinterpret_cast<SonviraHelperQuitFn>(shell::GetProcAddress(module, "SonviraHelper_Quit"));
+    config = reinterpret_cast<SonviraHelperConfigFn>(
+        shell::GetProcAddress(module, "SonviraHelper_Config"));
+    if (init == nullptr || quit == nullptr || config == nullptr) {
+      std::fprintf(stderr, "%s: %s lacks SonviraHelper_Init, _Quit or _Config\n", kProgram,
+                   path.c_str());
+      return false;
+    }
+    return true;
+  }
+
+  // Lets go of the library; a drawing thread that outlived Quit keeps it
+  // loaded until it ends, which may take the player's answer to its last
+  // query: the player's messages are handled meanwhile, for a while.
+  void Unload() {
+    if (module == nullptr) return;
+    const auto anchor = reinterpret_cast<const void*>(init);
+    shell::FreeLibrary(module);
+    module = nullptr;
+    for (int i = 0; i < 400 && shell::ModuleFromAddress(anchor) != nullptr; ++i) {
+      user::MSG msg{};
+      while (user::PeekMessageA(&msg, nullptr, 0, 0, user::PM_REMOVE)) user::DispatchMessageA(&msg);
+      shell::Sleep(5);
+    }
+  }
+};
+
+player::PlayerSource* g_source = nullptr;
+
+void CALLBACK_Refresh(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_source != nullptr) g_source->Refresh();
+}
+
+int RunPlayer(const Options& options, Helper& helper) {
+  std::unique_ptr<player::PlayerSource> source;
+  if (options.mpris) {
+    auto mpris = std::make_unique<player::MprisSource>(options.mprisName);
+    if (!mpris->Connected()) {
+      std::fprintf(stderr,
+                   "%s: no D-Bus session bus (DBUS_SESSION_BUS_ADDRESS); showing an idle "
+                   "player\n",
+                   kProgram);
+    }
+    source = std::move(mpris);
+  } else {
+    auto script = std::make_unique<player::ScriptSource>(
+        options.script, options.log.empty() ? options.script + ".log" : options.log);
+    if (!script->Readable()) {
+      std::fprintf(stderr, "%s: cannot read the script %s; waiting for it\n", kProgram,
+                   options.script.c_str());
+    }
+    source = std::move(script);
+  }
+  g_source = source.get();
+
+  player::PlayerWindows windows(*source);
+  if (!windows.Create()) {
+    std::fprintf(stderr, "%s: the player's windows could not be created\n", kProgram);
+    return 1;
+  }
+  // Another program taking the display closes the player, as Ctrl-C does.
+  windows.onClose = [] { user::PostQuitMessage(0); };
+  // A second start shows the main window: the info screen opens instead.
+  windows.onShow = [&windows] { user::PostMessageA(windows.Main(), WM_SHOW_INFO, 0, 0); };
+  clientkit::InterruptWatch interrupts(windows.Main());
+  user::SetTimer(windows.Main(), kRefreshTimer, kRefreshMs, &CALLBACK_Refresh);
+
+  helper.init(windows.Main());
+  user::MSG msg{};
+  while (user::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (msg.hwnd == windows.Main() && msg.message == WM_SHOW_INFO) {
+      user::ShowWindow(windows.Main(), user::SW_HIDE);
+      helper.config();
+      continue;
+    }
+    user::DispatchMessageA(&msg);
+  }
+  helper.quit();
+  helper.Unload();
+  g_source = nullptr;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool help = false;
+  const std::optional<Options> options = ParseOptions(argc, argv, &help);
+  if (help) {
+    PrintHelp(stdout);
+    return 0;
+  }
+  if (!options) {
+    PrintHelp(stderr);
+    return 2;
+  }
+
+  // A running varnex-player opens its info screen instead.
+  if (HWND running = user::FindWindowA(sonvira::kPlayerClass, nullptr); running != nullptr) {
+    user::ShowWindow(running, user::SW_SHOW);
+    std::printf("%s: the running player shows its info screen\n", kProgram);
+    return 0;
+  }
+
+  clientkit::CatchInterrupts();
+  com::CoInitialize(nullptr);
+  Helper helper;
+  int status = 1;
+  if (helper.Load(options->plugin.empty() ? DefaultPlugin() : options->plugin)) {
+    if (options->config) {
+      helper.config();
+      status = 0;
+    } else {
+      status = RunPlayer(*options, helper);
+    }
+    helper.Unload();
+  }
+  com::CoUninitialize();
+  return status;
+}
