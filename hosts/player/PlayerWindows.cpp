@@ -9,6 +9,7 @@ namespace player {
 namespace {
 
 constexpr std::size_t kKeptTexts = 16;
+constexpr UINT_PTR kRefreshTimer = 1;
 
 PlayerWindows* OwnerOf(HWND hwnd) {
   return reinterpret_cast<PlayerWindows*>(user::GetWindowLongPtrA(hwnd, user::GWLP_USERDATA));
@@ -55,6 +56,10 @@ void PlayerWindows::Destroy() {
       *window = nullptr;
     }
   }
+}
+
+void PlayerWindows::RefreshEvery(UINT ms) {
+  if (m_main != nullptr) user::SetTimer(m_main, kRefreshTimer, ms, nullptr);
 }
 
 LRESULT PlayerWindows::Keep(const std::optional<std::string>& text) {
@@ -109,6 +114,10 @@ LRESULT PlayerWindows::CALLBACK_MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
   if (self != nullptr && msg == sonvira::WM_PLAYER_QUERY) return self->Answer(lParam, wParam);
   if (self != nullptr && msg == user::WM_COMMAND) {
     self->m_source.Command(wParam);
+    return 0;
+  }
+  if (self != nullptr && msg == user::WM_TIMER && wParam == kRefreshTimer) {
+    self->m_source.Refresh();
     return 0;
   }
   if (self != nullptr && msg == user::WM_CLOSE && self->onClose) {

@@ -31,6 +31,10 @@ class PlayerWindows {
   HWND Main() const { return m_main; }
   HWND Editor() const { return m_editor; }
 
+  // From now on the source is brought up to date every `ms` (on the
+  // windows' thread).
+  void RefreshEvery(UINT ms);
+
   // The answer to one query of the main window.
   LRESULT Answer(LPARAM code, WPARAM data);
 

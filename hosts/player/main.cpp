@@ -12,7 +12,7 @@
 
 #include "clientkit/Interrupts.h"
 #include "hosts/player/MprisSource.h"
-#include "hosts/player/PlayerWindows.h"
+#include "hosts/player/PlayerThread.h"
 #include "hosts/player/ScriptSource.h"
 #include "platform/com/Com.h"
 #include "platform/shell/Library.h"
@@ -25,9 +25,7 @@ namespace {
 
 constexpr char kProgram[] = "varnex-player";
 constexpr char kLibraryName[] = "libsonvirahelper.so";
-constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 200;
-constexpr UINT WM_SHOW_INFO = user::WM_APP + 1;
 
 void PrintHelp(std::FILE* out) {
   std::fputs(
@@ -144,9 +142,9 @@ struct Helper {
     return true;
   }
 
-  // Lets go of the library; a drawing thread that outlived Quit keeps it
-  // loaded until it ends, which may take the player's answer to its last
-  // query: the player's messages are handled meanwhile, for a while.
+  // Lets go of the library, and gives a drawing thread that outlived Quit
+  // (it keeps the library loaded) a moment to end before the program does;
+  // this thread's messages are handled meanwhile.
   void Unload() {
     if (module == nullptr) return;
     const auto anchor = reinterpret_cast<const void*>(init);
@@ -160,51 +158,53 @@ struct Helper {
   }
 };
 
-player::PlayerSource* g_source = nullptr;
-
-void CALLBACK_Refresh(HWND, UINT, UINT_PTR, DWORD) {
-  if (g_source != nullptr) g_source->Refresh();
+// Makes the player's source on the player's thread.
+player::PlayerThread::MakeSource SourceMaker(const Options& options) {
+  if (options.mpris) {
+    return [name = options.mprisName]() -> std::unique_ptr<player::PlayerSource> {
+      auto mpris = std::make_unique<player::MprisSource>(name);
+      if (!mpris->Connected()) {
+        std::fprintf(stderr,
+                     "%s: no D-Bus session bus (DBUS_SESSION_BUS_ADDRESS); showing an "
+                     "idle player\n",
+                     kProgram);
+      }
+      return mpris;
+    };
+  }
+  const std::string log = options.log.empty() ? options.script + ".log" : options.log;
+  return [script = options.script, log]() -> std::unique_ptr<player::PlayerSource> {
+    auto source = std::make_unique<player::ScriptSource>(script, log);
+    if (!source->Readable()) {
+      std::fprintf(stderr, "%s: cannot read the script %s; waiting for it\n", kProgram,
+                   script.c_str());
+    }
+    return source;
+  };
 }
 
 int RunPlayer(const Options& options, Helper& helper) {
-  std::unique_ptr<player::PlayerSource> source;
-  if (options.mpris) {
-    auto mpris = std::make_unique<player::MprisSource>(options.mprisName);
-    if (!mpris->Connected()) {
-      std::fprintf(stderr,
-                   "%s: no D-Bus session bus (DBUS_SESSION_BUS_ADDRESS); showing an idle "
-                   "player\n",
-                   kProgram);
-    }
-    source = std::move(mpris);
-  } else {
-    auto script = std::make_unique<player::ScriptSource>(
-        options.script, options.log.empty() ? options.script + ".log" : options.log);
-    if (!script->Readable()) {
-      std::fprintf(stderr, "%s: cannot read the script %s; waiting for it\n", kProgram,
-                   options.script.c_str());
-    }
-    source = std::move(script);
-  }
-  g_source = source.get();
-
-  player::PlayerWindows windows(*source);
-  if (!windows.Create()) {
+  // This thread's own window: Ctrl-C, SIGTERM and the player's close
+  // request end the loop, a second start opens the info screen.
+  const HWND host = user::CreateWindowExA(0, "Static", kProgram, 0, 0, 0, 0, 0, user::HWND_MESSAGE,
+                                          nullptr, nullptr, nullptr);
+  player::PlayerThread player(SourceMaker(options), host, kRefreshMs);
+  if (host == nullptr || player.Main() == nullptr) {
     std::fprintf(stderr, "%s: the player's windows could not be created\n", kProgram);
+    if (host != nullptr) user::DestroyWindow(host);
     return 1;
   }
-  // Another program taking the display closes the player, as Ctrl-C does.
-  windows.onClose = [] { user::PostQuitMessage(0); };
-  // A second start shows the main window: the info screen opens instead.
-  windows.onShow = [&windows] { user::PostMessageA(windows.Main(), WM_SHOW_INFO, 0, 0); };
-  clientkit::InterruptWatch interrupts(windows.Main());
-  user::SetTimer(windows.Main(), kRefreshTimer, kRefreshMs, &CALLBACK_Refresh);
+  clientkit::InterruptWatch interrupts(host);
 
-  helper.init(windows.Main());
+  helper.init(player.Main());
   user::MSG msg{};
   while (user::GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    if (msg.hwnd == windows.Main() && msg.message == WM_SHOW_INFO) {
-      user::ShowWindow(windows.Main(), user::SW_HIDE);
+    if (msg.hwnd == host &&
+        (msg.message == user::WM_CLOSE || msg.message == player::WM_PLAYER_CLOSE)) {
+      break;
+    }
+    if (msg.hwnd == host && msg.message == player::WM_PLAYER_SHOW) {
+      user::ShowWindow(player.Main(), user::SW_HIDE);
       helper.config();
       continue;
     }
@@ -212,7 +212,7 @@ int RunPlayer(const Options& options, Helper& helper) {
   }
   helper.quit();
   helper.Unload();
-  g_source = nullptr;
+  user::DestroyWindow(host);
   return 0;
 }
 

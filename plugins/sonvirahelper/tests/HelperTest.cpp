@@ -33,6 +33,7 @@
 #include "plugins/sonvirahelper/PlayerQueries.h"
 #include "plugins/sonvirahelper/PlayerScreen.h"
 #include "plugins/sonvirahelper/SonviraHelper.h"
+#include "plugins/sonvirahelper/tests/ScreenGlass.h"
 #include "server/tests/LcdProcess.h"
 #include "testing/RegisteredModule.h"
 
@@ -66,37 +67,8 @@ void PumpFor(std::chrono::milliseconds time) {
   PumpUntil([&] { return Clock::now() >= until; }, time + 1s);
 }
 
-player::PlayerState Playing() {
-  player::PlayerState state;
-  state.sampleRate = 44;
-  state.bitRate = 192;
-  state.channels = 2;
-  state.positionMs = 61000;
-  state.index = 0;
-  state.fileName = "/music/song.ogg";
-  state.title = "Artist - Song";
-  state.length = "2:02";
-  return state;
-}
-
-// The glass showing the screen that `state` composes (turned by 180°).
-Glass ExpectedGlass(const player::PlayerState& state) {
-  player::FixedSource source;
-  source.state = state;
-  player::PlayerWindows windows(source);
-  EXPECT_TRUE(windows.Create());
-  clientkit::CanvasSurface canvas(IDB_SCREEN_BACKGROUND);
-  ComposePlayerScreen(windows.Main(), canvas.Dc());
-  const gdi::Bitmap& pixels =
-      *gdi::BitmapOf(static_cast<HBITMAP>(gdi::GetCurrentObject(canvas.Dc(), OBJ_BITMAP)));
-  std::vector<std::pair<int, int>> black;
-  for (int y = 0; y < 64; ++y) {
-    for (int x = 0; x < 128; ++x) {
-      if (pixels.IsBlack(x, y)) black.emplace_back(x, y);
-    }
-  }
-  return server_test::TurnedGlass(black);
-}
+using sonvira_test::ExpectedGlass;
+using sonvira_test::Playing;
 
 // The virtual display window: a dialog without caption owned by the player.
 HWND HelperWindow(HWND player) {

@@ -1,0 +1,342 @@
+// varnex-player as a person runs it, with the registered display controls
+// in front of a virtual display module: a script player, the keys, a
+// second start, another program taking the display, the end by signal; and
+// a real MPRIS2 player (mpv with mpv-mpris) on a private session bus.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <systemd/sd-bus.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "arbiter/tests/HoldClient.h"
+#include "hosts/player/tests/PlayerProcess.h"
+#include "platform/sys/tests/FakeLogind.h"
+#include "platform/user/User.h"
+#include "plugins/sonvirahelper/tests/ScreenGlass.h"
+#include "server/tests/LcdProcess.h"
+#include "testing/RegisteredModule.h"
+#include "testing/TestEnv.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using lcdmodule::Glass;
+using player_test::PlayerProcess;
+
+namespace fs = std::filesystem;
+
+std::string Program() {
+  return (testing_env::BinDir() / "varnex-player").string();
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// The script of a stand-in player in `state`.
+void WriteScript(const fs::path& path, const player::PlayerState& state) {
+  std::ofstream out(path.string() + ".tmp");
+  out << "# a local file\nsamplerate " << state.sampleRate << "\nbitrate " << state.bitRate
+      << "\nchannels " << state.channels << "\nposition " << state.positionMs << "\nindex "
+      << state.index << "\nfile " << state.fileName.value_or("") << "\ntitle "
+      << state.title.value_or("") << "\nlength " << state.length << "\n";
+  out.close();
+  fs::rename(path.string() + ".tmp", path);
+}
+
+int DrawnIn(const Glass& glass, int left, int top, int right, int bottom) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) count += glass.Lit(127 - x, 63 - y) ? 1 : 0;
+  }
+  return count;
+}
+
+// The progress bar's last tick column on the glass; 0 without ticks.
+int LastTick(const Glass& glass) {
+  int last = 0;
+  for (int x = 2; x <= 124; x += 2) {
+    if (glass.Lit(127 - x, 63 - 60) && glass.Lit(127 - x, 63 - 61)) last = x;
+  }
+  return last;
+}
+
+class PlayerHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_lcd.Running());
+    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
+    setenv("VARNEX_TEST_TIME_DIVISOR", "10", 1);
+    m_config = std::getenv("XDG_CONFIG_HOME");
+  }
+
+  bool WaitForGlass(const std::function<bool(const Glass&)>& wanted,
+                    std::chrono::milliseconds timeout = 20s) {
+    return WaitUntil([&] { return wanted(m_lcd.Read().glass); }, timeout);
+  }
+
+  void ExpectBlankAndOff() const {
+    const auto state = m_lcd.Read();
+    EXPECT_EQ(state.glass.LitCount(), 0u) << state.glass.ToText();
+    EXPECT_EQ(state.fields.at("lcd"), "off");
+  }
+
+  server_test::LcdProcess m_lcd;
+  fs::path m_config;
+};
+
+TEST_F(PlayerHostTest, ScriptPlayerOnTheGlassKeysInItsLogAndTheEndBySignal) {
+  const fs::path script = testing_env::Root() / "player.txt";
+  player::PlayerState state = sonvira_test::Playing();
+  WriteScript(script, state);
+  std::ofstream(m_config / "VarnexRemote.ini") << "[Keys]\r\n48=Pause\r\n16=VolumeUp\r\n";
+  PlayerProcess host({Program(), "--script", script.string()});
+
+  const Glass expected = sonvira_test::ExpectedGlass(state);
+  ASSERT_TRUE(WaitForGlass([&](const Glass& glass) { return glass == expected; }))
+      << m_lcd.Read().glass.ToText() << host.Output();
+  // The script changes: the screen follows.
+  state.title = "Another Song";
+  state.positionMs = 100000;
+  WriteScript(script, state);
+  const Glass changed = sonvira_test::ExpectedGlass(state);
+  EXPECT_TRUE(WaitForGlass([&](const Glass& glass) { return glass == changed; }));
+
+  m_lcd.Ctl("key 48");
+  m_lcd.Ctl("key 16");
+  EXPECT_TRUE(WaitUntil(
+      [&] { return ReadText(script.string() + ".log") == "40046 Pause\n40058 VolumeUp\n"; }, 5s))
+      << ReadText(script.string() + ".log");
+
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Wait(), 0) << host.Output();
+  ExpectBlankAndOff();
+}
+
+TEST_F(PlayerHostTest, SecondStartOpensTheInfoScreenOfTheRunningOne) {
+  const fs::path script = testing_env::Root() / "player.txt";
+  WriteScript(script, sonvira_test::Playing());
+  PlayerProcess host({Program(), "--script", script.string()});
+  ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return glass.LitCount() > 0; }))
+      << host.Output();
+
+  PlayerProcess second({Program(), "--config"});
+  EXPECT_EQ(second.Wait(), 0) << second.Output();
+  HWND info = nullptr;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        info = user::FindWindowA("#32770", "Sonvira 1.7 Infoscreen");
+        return info != nullptr;
+      },
+      5s));
+  user::PostMessageA(info, user::WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return user::FindWindowA("#32770", "Sonvira 1.7 Infoscreen") == nullptr; }, 5s));
+
+  host.Signal(SIGINT);
+  EXPECT_EQ(host.Wait(), 0) << host.Output();
+  ExpectBlankAndOff();
+}
+
+TEST_F(PlayerHostTest, AnotherProgramTakingTheDisplayEndsThePlayer) {
+  const fs::path script = testing_env::Root() / "player.txt";
+  WriteScript(script, sonvira_test::Playing());
+  PlayerProcess host({Program(), "--script", script.string()});
+  ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return glass.LitCount() > 0; }));
+  arbiter_test::HoldClient other("VarnexHold", "Other", "other.exe");
+  EXPECT_TRUE(other.Said("owner")) << other.Output();
+  EXPECT_EQ(host.Wait(), 0) << host.Output();
+}
+
+TEST_F(PlayerHostTest, HelpAndWrongUsage) {
+  PlayerProcess help({Program(), "--help"});
+  EXPECT_EQ(help.Wait(), 0);
+  EXPECT_NE(help.Output().find("usage: varnex-player"), std::string::npos) << help.Output();
+  EXPECT_NE(help.Output().find("--mpris [NAME]"), std::string::npos);
+  PlayerProcess wrong({Program(), "--frobnicate"});
+  EXPECT_EQ(wrong.Wait(), 2);
+  EXPECT_NE(wrong.Output().find("'--frobnicate'"), std::string::npos) << wrong.Output();
+  PlayerProcess missing({Program(), "--plugin", "/nowhere/libsonvirahelper.so", "--config"});
+  EXPECT_EQ(missing.Wait(), 1);
+  EXPECT_NE(missing.Output().find("/nowhere/libsonvirahelper.so"), std::string::npos)
+      << missing.Output();
+  EXPECT_EQ(m_lcd.Read().fields.at("handles"), "0");  // none touched the display
+}
+
+// A tone of `seconds` as a 16-bit mono WAV file.
+void WriteTone(const fs::path& path, int seconds, double hertz) {
+  const std::uint32_t rate = 8000;
+  const std::uint32_t samples = rate * static_cast<std::uint32_t>(seconds);
+  std::ofstream out(path, std::ios::binary);
+  const auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  const auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + samples * 2);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(samples * 2);
+  for (std::uint32_t i = 0; i < samples; ++i) {
+    u16(static_cast<std::uint16_t>(
+        static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * hertz * i / rate))));
+  }
+}
+
+// A client of the private bus asking mpv's player object.
+class MprisProbe {
+ public:
+  explicit MprisProbe(const std::string& address) {
+    sd_bus_new(&m_bus);
+    sd_bus_set_address(m_bus, address.c_str());
+    sd_bus_set_bus_client(m_bus, 1);
+    m_ok = sd_bus_start(m_bus) >= 0;
+  }
+  ~MprisProbe() { sd_bus_flush_close_unref(m_bus); }
+  bool Ok() const { return m_ok; }
+
+  std::string Status() { return StringProperty("PlaybackStatus"); }
+  double Volume() {
+    double volume = -1;
+    sd_bus_get_property_trivial(m_bus, kName, kObject, kInterface, "Volume", nullptr, 'd', &volume);
+    return volume;
+  }
+  // The url in the player's Metadata; "" when it cannot be read.
+  std::string Url() {
+    sd_bus_message* reply = nullptr;
+    if (sd_bus_get_property(m_bus, kName, kObject, kInterface, "Metadata", nullptr, &reply,
+                            "a{sv}") < 0) {
+      return "";
+    }
+    std::string url;
+    sd_bus_message_enter_container(reply, 'a', "{sv}");
+    while (sd_bus_message_enter_container(reply, 'e', "sv") > 0) {
+      const char* key = nullptr;
+      sd_bus_message_read_basic(reply, 's', &key);
+      const char* value = nullptr;
+      if (key != nullptr && std::string(key) == "xesam:url" &&
+          sd_bus_message_read(reply, "v", "s", &value) > 0 && value != nullptr) {
+        url = value;
+      } else {
+        sd_bus_message_skip(reply, "v");
+      }
+      sd_bus_message_exit_container(reply);
+    }
+    sd_bus_message_unref(reply);
+    return url;
+  }
+
+ private:
+  static constexpr const char* kName = "org.mpris.MediaPlayer2.mpv";
+  static constexpr const char* kObject = "/org/mpris/MediaPlayer2";
+  static constexpr const char* kInterface = "org.mpris.MediaPlayer2.Player";
+
+  std::string StringProperty(const char* name) {
+    char* value = nullptr;
+    if (sd_bus_get_property_string(m_bus, kName, kObject, kInterface, name, nullptr, &value) < 0) {
+      return "";
+    }
+    std::string text = value;
+    free(value);  // NOLINT(cppcoreguidelines-no-malloc)
+    return text;
+  }
+
+  sd_bus* m_bus = nullptr;
+  bool m_ok = false;
+};
+
+TEST_F(PlayerHostTest, FollowsAnMprisPlayerAndSteersIt) {
+  sys_test::PrivateBus bus;
+  ASSERT_TRUE(bus.Up()) << "dbus-daemon did not start";
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+  const fs::path first = testing_env::Root() / "first-tone.wav";
+  const fs::path second = testing_env::Root() / "second-tone.wav";
+  WriteTone(first, 30, 440);
+  WriteTone(second, 30, 660);
+  std::ofstream(m_config / "VarnexRemote.ini")
+      << "[Keys]\r\n48=Pause\r\n32=Next\r\n17=VolumeDown\r\n";
+
+  // The player comes after the host: the host picks it up.
+  PlayerProcess host({Program(), "--mpris"});
+  ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return glass.LitCount() > 0; }))
+      << host.Output();
+  PlayerProcess mpv({"mpv", "--no-config", "--ao=null", "--vo=null",
+                     "--script=/usr/lib/mpv-mpris/mpris.so", first.string(), second.string()});
+  ASSERT_TRUE(mpv.Started());
+  MprisProbe probe(bus.Address());
+  ASSERT_TRUE(probe.Ok());
+  ASSERT_TRUE(WaitUntil([&] { return probe.Status() == "Playing"; })) << mpv.Output();
+
+  // The title (the file name, as mpv names it) below the time, and a bar
+  // that grows.
+  const Glass title = sonvira_test::ExpectedGlass([] {
+    player::PlayerState state;  // a local file: the same title box
+    state.title = "first-tone.wav";
+    state.fileName = "/first-tone.wav";
+    state.length = "0:30";
+    return state;
+  }());
+  int tick = 0;
+  ASSERT_TRUE(WaitForGlass([&](const Glass& glass) {
+    tick = LastTick(glass);
+    return tick >= 2 && DrawnIn(glass, 0, 20, 128, 56) > 0;
+  })) << m_lcd.Read().glass.ToText()
+      << host.Output();
+  EXPECT_TRUE(WaitForGlass([&](const Glass& glass) { return LastTick(glass) > tick; }));
+  // The title line is the file name's: below the time's box its pixels are
+  // those of the title alone drawn into the same box.
+  const Glass glass = m_lcd.Read().glass;
+  for (int y = 24; y < 58; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      ASSERT_EQ(glass.Lit(127 - x, 63 - y), title.Lit(127 - x, 63 - y)) << x << "," << y;
+    }
+  }
+
+  // "Pause" pauses; "VolumeDown" lowers the volume by 5 %; "Next" goes on
+  // to the second file.
+  m_lcd.Ctl("key 48");
+  EXPECT_TRUE(WaitUntil([&] { return probe.Status() == "Paused"; }, 5s)) << probe.Status();
+  const double volume = probe.Volume();
+  m_lcd.Ctl("key 17");
+  EXPECT_TRUE(WaitUntil([&] { return std::fabs(probe.Volume() - (volume - 0.05)) < 0.011; }, 5s))
+      << probe.Volume();
+  m_lcd.Ctl("key 32");
+  EXPECT_TRUE(
+      WaitUntil([&] { return probe.Url().find("second-tone.wav") != std::string::npos; }, 5s))
+      << probe.Url();
+
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Wait(), 0) << host.Output();
+  ExpectBlankAndOff();
+  mpv.Signal(SIGTERM);
+  mpv.Wait();
+}
+
+}  // namespace
