@@ -90,7 +90,9 @@ LRESULT CAmpDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 void CAmpDlg::OnTimer(UINT_PTR id) {
   const HWND hwnd = GetSafeHwnd();
   if (id == kRepaintTimer) {
+    // Painted now, without the background: a hidden window is not painted.
     user::InvalidateRect(hwnd, nullptr, FALSE);
+    user::UpdateWindow(hwnd);
   } else if (id == kRestoreTimer) {
     RestoreWindowPosition(hwnd);
     user::KillTimer(hwnd, kRestoreTimer);

@@ -97,11 +97,7 @@ class PlayerHostTest : public ::testing::Test {
     return WaitUntil([&] { return wanted(m_lcd.Read().glass); }, timeout);
   }
 
-  void ExpectBlankAndOff() const {
-    const auto state = m_lcd.Read();
-    EXPECT_EQ(state.glass.LitCount(), 0u) << state.glass.ToText();
-    EXPECT_EQ(state.fields.at("lcd"), "off");
-  }
+  void ExpectBlankAndOff() const { sonvira_test::ExpectBlankAndOff(m_lcd); }
 
   server_test::LcdProcess m_lcd;
   fs::path m_config;

@@ -200,11 +200,7 @@ class HelperTest : public ::testing::Test {
     return PumpUntil([&] { return wanted(m_lcd.Read().glass); }, timeout);
   }
 
-  void ExpectBlankAndOff() const {
-    const auto state = m_lcd.Read();
-    EXPECT_EQ(state.glass.LitCount(), 0u) << state.glass.ToText();
-    EXPECT_EQ(state.fields.at("lcd"), "off");
-  }
+  void ExpectBlankAndOff() const { sonvira_test::ExpectBlankAndOff(m_lcd); }
 
   server_test::LcdProcess m_lcd;
   PlayerThread m_player;

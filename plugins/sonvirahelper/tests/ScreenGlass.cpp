@@ -44,4 +44,10 @@ lcdmodule::Glass ExpectedGlass(const player::PlayerState& state) {
   return server_test::TurnedGlass(black);
 }
 
+void ExpectBlankAndOff(const server_test::LcdProcess& lcd) {
+  const auto state = lcd.Read();
+  EXPECT_EQ(state.glass.LitCount(), 0u) << state.glass.ToText();
+  EXPECT_EQ(state.fields.at("lcd"), "off");
+}
+
 }  // namespace sonvira_test

@@ -5,6 +5,7 @@
 
 #include "devices/lcdmodule/Glass.h"
 #include "hosts/player/PlayerState.h"
+#include "server/tests/LcdProcess.h"
 
 namespace sonvira_test {
 
@@ -13,5 +14,9 @@ player::PlayerState Playing();
 
 // The glass showing the screen that `state` composes (turned by 180°).
 lcdmodule::Glass ExpectedGlass(const player::PlayerState& state);
+
+// Checks that the module's glass is blank and its LCD mode off, as the
+// helper leaves them at its end.
+void ExpectBlankAndOff(const server_test::LcdProcess& lcd);
 
 }  // namespace sonvira_test
