@@ -1,7 +1,7 @@
 #pragma once
-// BMP files: reading every uncompressed kind (core, info, V4 and V5 headers;
-// 1, 4, 8, 16, 24 and 32 bits per pixel; bottom-up and top-down; bit fields)
-// and writing one- and 24-bit files. Input is distrusted: every size and
+// BMP files: reading every kind (core, info, V4 and V5 headers; 1, 4, 8, 16,
+// 24 and 32 bits per pixel; bottom-up and top-down; bit fields; RLE8 and
+// RLE4) and writing one- and 24-bit files. Input is distrusted: every size and
 // offset is checked against the bytes actually present, and a damaged file
 // gives an error message, never a crash.
 
@@ -29,8 +29,7 @@ inline constexpr int kMaxBmpSide = 4096;
 
 // Reads a BMP file held in memory. A one-bit file whose colour table holds
 // only black and white gives a one-bit bitmap; every other file a 24-bit
-// bitmap with the file's colours (alpha dropped). RLE-compressed files are
-// refused.
+// bitmap with the file's colours (alpha dropped).
 BitmapResult ReadBmp(std::span<const std::uint8_t> data);
 
 // Reads a BMP file from disk; errors name the file.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gdi/BmpFile.h"
+#include "platform/gdi/BmpRle.h"
 
 namespace gdi {
 namespace {
@@ -42,6 +43,10 @@ class Bytes {
            (static_cast<std::uint32_t>(U16(offset + 2)) << 16);
   }
   std::int32_t I32(std::int64_t offset) const { return static_cast<std::int32_t>(U32(offset)); }
+  // The bytes from `offset` to the end; callers check Has(offset, 0) first.
+  std::span<const std::uint8_t> From(std::int64_t offset) const {
+    return m_data.subspan(static_cast<std::size_t>(offset));
+  }
 
  private:
   std::span<const std::uint8_t> m_data;
@@ -168,8 +173,16 @@ std::string ReadMasks(const Bytes& in, Layout& layout) {
       }
       break;
     case kBiRle8:
-    case kBiRle4:
-      return "RLE-compressed BMP files are not supported";
+    case kBiRle4: {
+      const int bpp = layout.compression == kBiRle8 ? 8 : 4;
+      if (layout.bitsPerPixel != bpp) {
+        return "RLE" + Num(bpp) + " with " + Num(layout.bitsPerPixel) + " bits per pixel";
+      }
+      if (layout.topDown) {
+        return "RLE-compressed rows cannot be top-down";
+      }
+      break;
+    }
     default:
       return "compression " + Num(layout.compression) + " is not supported";
   }
@@ -230,13 +243,43 @@ bool IsBlackOrWhite(COLORREF colour) {
   return colour == RGB(0, 0, 0) || colour == RGB(255, 255, 255);
 }
 
+std::string IndexPastTable(std::uint32_t index, int x, int y, std::uint32_t paletteSize) {
+  return "palette index " + Num(index) + " at (" + Num(x) + ", " + Num(y) + ") lies past the " +
+         Num(paletteSize) + " colours of the table";
+}
+
+// Step 4, run-length encoded: the expanded indices looked up in the table.
+std::string DecodeRle(const Bytes& in, const Layout& layout, Bitmap& out) {
+  const int width = static_cast<int>(layout.width);
+  const int height = static_cast<int>(layout.height);
+  std::vector<std::uint8_t> indices;
+  if (std::string error =
+          ExpandRle(in.From(layout.pixelOffset), layout.bitsPerPixel, width, height, indices);
+      !error.empty()) {
+    return error;
+  }
+  const auto paletteSize = static_cast<std::uint32_t>(layout.palette.size());
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t index = indices[static_cast<std::size_t>(y) * width + x];
+      if (index >= paletteSize) {
+        return IndexPastTable(index, x, y, paletteSize);
+      }
+      out.SetPixel(x, y, layout.palette[index]);
+    }
+  }
+  return {};
+}
+
 // Step 4: the pixel rows.
 std::string DecodeRows(const Bytes& in, const Layout& layout, std::int64_t stride, Bitmap& out) {
   const int width = static_cast<int>(layout.width);
   const int height = static_cast<int>(layout.height);
   const int bpp = layout.bitsPerPixel;
   const auto paletteSize = static_cast<std::uint32_t>(layout.palette.size());
-  if (out.IsMono() && paletteSize == 2) {
+  // The table's two colours must differ: with two equal ones every pixel
+  // has that colour, whatever its bit says.
+  if (out.IsMono() && paletteSize == 2 && layout.palette[0] != layout.palette[1]) {
     // The common case (backgrounds, icons): rows copied whole, inverted when
     // the table lists white first.
     const std::uint8_t flip = layout.palette[0] == RGB(255, 255, 255) ? 0xFF : 0x00;
@@ -265,8 +308,7 @@ std::string DecodeRows(const Bytes& in, const Layout& layout, std::int64_t strid
         const int shift = 8 - bpp - static_cast<int>(bit % 8);
         const std::uint32_t index = (byte >> shift) & ((1u << bpp) - 1);
         if (index >= paletteSize) {
-          return "palette index " + Num(index) + " at (" + Num(x) + ", " + Num(y) +
-                 ") lies past the " + Num(paletteSize) + " colours of the table";
+          return IndexPastTable(index, x, y, paletteSize);
         }
         colour = layout.palette[index];
       } else if (bpp == 24) {
@@ -294,8 +336,10 @@ BitmapResult ReadBmp(std::span<const std::uint8_t> data) {
       return Fail(std::move(error));
     }
   }
+  const bool rle = layout.compression == kBiRle8 || layout.compression == kBiRle4;
   const std::int64_t stride = (layout.width * layout.bitsPerPixel + 31) / 32 * 4;
-  const std::int64_t pixelBytes = stride * layout.height;
+  // Encoded data runs to the end of the file; its codes say where it ends.
+  const std::int64_t pixelBytes = rle ? 0 : stride * layout.height;
   if (layout.pixelOffset < kFileHeaderSize + layout.headerSize) {
     return Fail("pixel data offset " + Num(layout.pixelOffset) + " lies inside the headers");
   }
@@ -312,7 +356,9 @@ BitmapResult ReadBmp(std::span<const std::uint8_t> data) {
   if (!bitmap) {
     return Fail("no memory for a picture of " + Num(layout.width) + " x " + Num(layout.height));
   }
-  if (std::string error = DecodeRows(in, layout, stride, *bitmap); !error.empty()) {
+  if (std::string error =
+          rle ? DecodeRle(in, layout, *bitmap) : DecodeRows(in, layout, stride, *bitmap);
+      !error.empty()) {
     return Fail(std::move(error));
   }
   return BitmapResult{std::move(bitmap), {}};

@@ -28,6 +28,14 @@ void Put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
   }
 }
 
+// One colour table entry: blue, green, red, 0.
+void PutColour(Bytes& bytes, std::size_t at, COLORREF colour) {
+  bytes[at] = GetBValue(colour);
+  bytes[at + 1] = GetGValue(colour);
+  bytes[at + 2] = GetRValue(colour);
+  bytes[at + 3] = 0;
+}
+
 void ExpectSamePixels(const Bitmap& actual, const Bitmap& expected) {
   ASSERT_EQ(actual.Width(), expected.Width());
   ASSERT_EQ(actual.Height(), expected.Height());
@@ -90,25 +98,44 @@ TEST(BmpRead, BlackAndWhiteFilesGiveOneBitBitmaps) {
 }
 
 TEST(BmpRead, ColourTableDecidesWhatABitMeans) {
-  // The same picture with the table white, black and every bit inverted.
-  Bytes bytes = Fixture("mono-info.bmp");
-  Put32(bytes, 54, 0x00FFFFFF);
-  Put32(bytes, 58, 0x00000000);
-  for (std::size_t i = 62; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<std::uint8_t>(~bytes[i]);
+  // The mono fixture's bits (set = white in the file) under other tables.
+  const COLORREF black = RGB(0, 0, 0);
+  const COLORREF white = RGB(255, 255, 255);
+  const COLORREF blue = RGB(0, 0, 255);
+  const struct {
+    const char* name;
+    COLORREF entry0, entry1;
+    bool invertBits;
+    int bitsPerPixel;
+    COLORREF clear, set;  // the colours of the reference's black and white pixels
+  } cases[] = {
+      {"black, white", black, white, false, 1, black, white},
+      {"white, black, every bit inverted", white, black, true, 1, black, white},
+      {"blue, white keeps its colours", blue, white, false, 24, blue, white},
+      {"two blacks: every pixel black", black, black, false, 1, black, black},
+      {"two whites: every pixel white", white, white, false, 1, white, white},
+  };
+  const Bitmap reference = MonoReference();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bytes = Fixture("mono-info.bmp");
+    PutColour(bytes, 54, c.entry0);
+    PutColour(bytes, 58, c.entry1);
+    if (c.invertBits) {
+      for (std::size_t i = 62; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(~bytes[i]);
+      }
+    }
+    const auto result = ReadBmp(bytes);
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(result.bitmap->BitsPerPixel(), c.bitsPerPixel);
+    for (int y = 0; y < reference.Height(); ++y) {
+      for (int x = 0; x < reference.Width(); ++x) {
+        ASSERT_EQ(result.bitmap->Pixel(x, y), reference.IsBlack(x, y) ? c.clear : c.set)
+            << "at " << x << "," << y;
+      }
+    }
   }
-  auto result = ReadBmp(bytes);
-  ASSERT_TRUE(result) << result.error;
-  EXPECT_TRUE(result.bitmap->IsMono());
-  ExpectSamePixels(*result.bitmap, MonoReference());
-
-  // A table of two colours other than black and white keeps its colours.
-  Put32(bytes, 54, 0x000000FF);  // blue
-  result = ReadBmp(bytes);
-  ASSERT_TRUE(result) << result.error;
-  EXPECT_EQ(result.bitmap->BitsPerPixel(), 24);
-  EXPECT_EQ(result.bitmap->Pixel(1, 0), RGB(0, 0, 255));
-  EXPECT_EQ(result.bitmap->Pixel(0, 0), RGB(0, 0, 0));
 }
 
 TEST(BmpRead, TopDownRows) {
@@ -160,7 +187,7 @@ TEST(BmpRead, DamagedFilesAreRefusedWithAReason) {
       {"too tall top-down", 22, static_cast<std::uint32_t>(-5000), 0, "larger than 4096"},
       {"two planes", 26, 0x00040002, 0, "planes"},
       {"3 bits", 28, 3, 0, "depth"},
-      {"rle8", 30, 1, 0, "RLE"},
+      {"rle8 at 4 bits", 30, 1, 0, "RLE8 with 4 bits"},
       {"unknown compression", 30, 9, 0, "compression 9"},
       {"bit fields at 4 bits", 30, 3, 0, "bit fields"},
       {"table past the end", 46, 16, 100, "colour table"},
@@ -203,18 +230,123 @@ TEST(BmpRead, PaletteIndexPastTheTableIsRefused) {
   EXPECT_FALSE(ReadBmp(bytes));
 }
 
-TEST(BmpRead, RleFilesAreRefused) {
-  const auto result = ReadBmp(Fixture("colour-rle.bmp"));
-  EXPECT_FALSE(result);
-  EXPECT_NE(result.error.find("RLE"), std::string::npos);
+// A bottom-up BMP with an info header, the colour table `palette` and the
+// pixel data `pixels` as they are.
+Bytes MakeBmp(int width, int height, int bitsPerPixel, std::uint32_t compression,
+              const std::vector<COLORREF>& palette, const Bytes& pixels) {
+  const std::size_t offset = 14 + 40 + 4 * palette.size();
+  Bytes bytes(offset, 0);
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  Put32(bytes, 2, static_cast<std::uint32_t>(offset + pixels.size()));
+  Put32(bytes, 10, static_cast<std::uint32_t>(offset));
+  Put32(bytes, 14, 40);
+  Put32(bytes, 18, static_cast<std::uint32_t>(width));
+  Put32(bytes, 22, static_cast<std::uint32_t>(height));
+  Put32(bytes, 26, 1 | (static_cast<std::uint32_t>(bitsPerPixel) << 16));
+  Put32(bytes, 30, compression);
+  Put32(bytes, 34, static_cast<std::uint32_t>(pixels.size()));
+  Put32(bytes, 46, static_cast<std::uint32_t>(palette.size()));
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    PutColour(bytes, 54 + 4 * i, palette[i]);
+  }
+  bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+  return bytes;
+}
+
+TEST(BmpRead, RunLengthEncodedFiles) {
+  // ImageMagick's RLE8 file of the colour picture.
+  const auto fixture = ReadBmp(Fixture("colour-rle.bmp"));
+  ASSERT_TRUE(fixture) << fixture.error;
+  ExpectSamePixels(*fixture.bitmap, *ReadBmp(Fixture("colour-24.bmp")).bitmap);
+
+  // Five colours; a picture given as one digit (its table index) per pixel,
+  // top row first. Rows in the data run bottom-up.
+  const std::vector<COLORREF> palette = {RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 0, 0),
+                                         RGB(0, 255, 0), RGB(0, 0, 255)};
+  constexpr std::uint32_t kRle8 = 1, kRle4 = 2;
+  const struct {
+    const char* name;
+    std::uint32_t compression;
+    Bytes data;
+    std::vector<std::string> picture;
+  } cases[] = {
+      {"rle8 runs and an odd absolute run with its padding",
+       kRle8,
+       {3, 1, 1, 2, 0, 0, 0, 3, 2, 3, 4, 0, 4, 0, 0, 1},
+       {"2340", "1112"}},
+      {"rle4 runs alternate their two nibbles",
+       kRle4,
+       {5, 0x12, 0, 0, 0, 3, 0x34, 0x20, 0, 1},
+       {"34200", "12121"}},
+      {"delta skips pixels right and up; they keep entry 0",
+       kRle8,
+       {1, 2, 0, 2, 2, 1, 1, 3, 0, 1},
+       {"0003", "2000"}},
+      {"end of line before the row is full", kRle8, {1, 4, 0, 0, 2, 3, 0, 1}, {"3300", "4000"}},
+      {"runs past the right edge are clipped, not carried over",
+       kRle8,
+       {200, 2, 0, 0, 0, 5, 1, 2, 3, 4, 1, 0, 0, 1},
+       {"1234", "2222"}},
+      {"a delta past the top ends the picture without an end code",
+       kRle8,
+       {2, 3, 0, 2, 0, 9, 7, 4},
+       {"0000", "3300"}},
+      {"an early end of picture leaves the rest at entry 0",
+       kRle4,
+       {2, 0x44, 0, 1, 9, 0x11},
+       {"0000", "4400"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int width = static_cast<int>(c.picture[0].size());
+    const int height = static_cast<int>(c.picture.size());
+    const auto result = ReadBmp(
+        MakeBmp(width, height, c.compression == kRle8 ? 8 : 4, c.compression, palette, c.data));
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(result.bitmap->BitsPerPixel(), 24);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        EXPECT_EQ(result.bitmap->Pixel(x, y), palette[c.picture[y][x] - '0'])
+            << "at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(BmpRead, DamagedRunLengthDataIsRefused) {
+  const std::vector<COLORREF> palette = {RGB(255, 255, 255), RGB(0, 0, 0)};
+  const struct {
+    const char* name;
+    int bitsPerPixel, height;
+    std::uint32_t compression;
+    Bytes data;
+    const char* reason;
+  } cases[] = {
+      {"no end code", 8, 2, 1, {2, 1, 0, 0}, "end-of-picture"},
+      {"half a code", 8, 2, 1, {2}, "end-of-picture"},
+      {"absolute run past the end", 8, 2, 1, {0, 5, 1, 1}, "absolute run of 5"},
+      {"rle4 absolute run past the end", 4, 2, 2, {0, 5, 0x11, 0x11}, "absolute run of 5"},
+      {"delta cut short", 8, 2, 1, {0, 2, 1}, "delta"},
+      {"index past the table", 8, 2, 1, {1, 7, 0, 1}, "palette index 7"},
+      {"rle4 at 8 bits", 8, 2, 2, {0, 1}, "RLE4 with 8 bits"},
+      {"top-down rows", 8, -2, 1, {0, 1}, "top-down"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result =
+        ReadBmp(MakeBmp(4, c.height, c.bitsPerPixel, c.compression, palette, c.data));
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+  }
 }
 
 TEST(BmpRead, FileErrorsNameTheFile) {
   const auto missing = gdi::ReadBmpFile(testing_env::Root() / "missing.bmp");
   EXPECT_FALSE(missing);
   EXPECT_NE(missing.error.find("missing.bmp"), std::string::npos);
-  const auto rle = gdi::ReadBmpFile(std::string(GDI_FIXTURES) + "/colour-rle.bmp");
-  EXPECT_NE(rle.error.find("colour-rle.bmp: RLE"), std::string::npos) << rle.error;
+  const auto notBmp = gdi::ReadBmpFile(std::string(GDI_FIXTURES) + "/README");
+  EXPECT_NE(notBmp.error.find("README: not a BMP"), std::string::npos) << notBmp.error;
 }
 
 TEST(BmpWrite, RoundTripsBothDepths) {

@@ -46,11 +46,15 @@ TEST(Resources, EachModuleHasItsOwnBitmaps) {
   EXPECT_TRUE(DeleteObject(own));
 }
 
-TEST(Resources, MissingDamagedAndRawResources) {
+TEST(Resources, MissingDamagedCompressedAndRawResources) {
   EXPECT_EQ(LoadBitmapA(ThisProgram(), MAKEINTRESOURCEA(999)), nullptr);
   EXPECT_EQ(LoadBitmapA(nullptr, MAKEINTRESOURCEA(130)), nullptr);
   EXPECT_EQ(LoadBitmapA(ThisProgram(), "130"), nullptr);                  // no named bitmaps
-  EXPECT_EQ(LoadBitmapA(ThisProgram(), MAKEINTRESOURCEA(131)), nullptr);  // RLE: refused
+  EXPECT_EQ(LoadBitmapA(ThisProgram(), MAKEINTRESOURCEA(132)), nullptr);  // not a BMP
+  HBITMAP rle = LoadBitmapA(ThisProgram(), MAKEINTRESOURCEA(131));        // RLE8
+  ASSERT_NE(rle, nullptr);
+  EXPECT_EQ(BitmapOf(rle)->Width(), 7);
+  EXPECT_TRUE(DeleteObject(rle));
   const auto raw = FindResourceBytes(ThisProgram(), "raw", 7);
   ASSERT_FALSE(raw.empty());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw.data()), 8), "Pictures");
