@@ -159,6 +159,7 @@ void TPixtor::OnOff(bool on) {
   std::lock_guard lock(m_mutex);
   WriteReport(kIicModeOff);
   WriteReport(kLcdModeOff);
+  m_switchedOff = true;
 }
 
 TIREvent TPixtor::OnIrCommand() const {
@@ -325,17 +326,22 @@ void TPixtor::HandleDeviceChange() {
     }
   }
   // Step 3: an IO-Warrior 24 gets its display modes on every call.
-  if (m_device != nullptr && m_device->ProductID() == kIoWarrior24) {
+  const bool modesOn = m_device != nullptr && m_device->ProductID() == kIoWarrior24;
+  if (modesOn) {
     WriteReport(kLcdModeOn);
     WriteReport(kDisplayOn);
     WriteReport(kIicModeOn);
   }
   // A display claimed after construction (plugged in again, attached late,
   // or given up by another program) holds no picture and an unknown port
-  // value: bring it up to the LEDs and the stored frame.
-  if (claimedNow && m_constructed) {
+  // value, and one switched off has dropped every picture and port write
+  // since: bring it up to the LEDs and the stored frame.
+  if ((claimedNow && m_constructed) || (modesOn && m_switchedOff)) {
     WritePort();
     SendFrame(m_frame, FrameMode::Full);
+  }
+  if (claimedNow || modesOn) {
+    m_switchedOff = false;
   }
 }
 

@@ -68,7 +68,8 @@ class TPixtor {
   std::string About() const;
 
   // false switches the IIC and LCD modes off; true does nothing (the modes
-  // come back with the next change notification or a new component).
+  // come back with the next change notification, which then sends the port
+  // value and the whole stored frame, or a new component).
   void OnOff(bool on);
 
   TIREvent OnIrCommand() const;
@@ -119,6 +120,9 @@ class TPixtor {
   // Set once construction has sent its first frame: a device claimed later
   // is brought up to the stored frame and the port value.
   bool m_constructed = false;
+  // Set by OnOff(false) until the modes come on again: the display dropped
+  // what was sent meanwhile, so the modes bring the frame and the port.
+  bool m_switchedOff = false;
 };
 
 }  // namespace orvane

@@ -55,6 +55,7 @@ void Controller::SetOnDeviceChange(DeviceChangeEvent handler) {
   if (Enumerate() && m_onDeviceChange) {
     m_onDeviceChange(*this);
   }
+  CloseUnclaimed();
 }
 
 void Controller::SetOnDeviceData(DeviceDataEvent handler) {
@@ -135,6 +136,18 @@ void Controller::DeviceChange(bool forced) {
   const bool changed = Enumerate();
   if ((changed || forced) && m_onDeviceChange) {
     m_onDeviceChange(*this);
+  }
+  CloseUnclaimed();
+}
+
+void Controller::CloseUnclaimed() {
+  // The driver and the virtual module serve one open at a time: a handle
+  // kept on a device nobody claimed would lock every other program out of
+  // it. Claiming it later opens it again.
+  for (const auto& device : m_devices) {
+    if (!device->m_claimed) {
+      device->CloseHandles();
+    }
   }
 }
 

@@ -11,6 +11,8 @@
 //    its window messages (a forced call, whatever the enumeration finds);
 //  - after every change a backend reports, when the enumeration finds devices
 //    added or removed.
+// Enumeration opens every new device to identify it; once the change handler
+// has returned, the handles of the devices it did not claim are closed again.
 // With Notifications::ThreadMessages the backends' reports travel as
 // WM_DEVICECHANGE messages to a hidden message-only window of the creating
 // thread. With Notifications::Immediate (the simulation's scripted runs) a
@@ -84,6 +86,9 @@ class Controller {
 
   // Enumerates every backend; true when devices were added or removed.
   bool Enumerate();
+  // Closes the handles of every device that is not claimed, once the change
+  // handler had its chance to claim the new ones.
+  void CloseUnclaimed();
   DeviceDataEvent DataHandler() const;
   void StartReading(Device& device);
 

@@ -1,3 +1,4 @@
+#include "platform/hid/BusyRetryBackend.h"
 #include "platform/hid/Controller.h"
 #include "platform/hid/IowarriorBackend.h"
 #include "platform/hid/VirtualModuleBackend.h"
@@ -6,8 +7,10 @@ namespace hid {
 
 ControllerConfig DefaultControllerConfig() {
   ControllerConfig config;
-  config.backends.push_back(std::make_shared<IowarriorBackend>());
-  config.backends.push_back(std::make_shared<VirtualModuleBackend>());
+  config.backends.push_back(
+      std::make_shared<BusyRetryBackend>(std::make_shared<IowarriorBackend>()));
+  config.backends.push_back(
+      std::make_shared<BusyRetryBackend>(std::make_shared<VirtualModuleBackend>()));
   config.notifications = Notifications::ThreadMessages;
   return config;
 }

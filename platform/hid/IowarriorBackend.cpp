@@ -1,14 +1,18 @@
 #include "platform/hid/IowarriorBackend.h"
 
+#include <grp.h>
 #include <libudev.h>
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
+#include <pwd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace hid {
 namespace {
@@ -59,86 +63,88 @@ class UdevMonitor {
 }  // namespace
 
 IowarriorBackend::IowarriorBackend(std::unique_ptr<IowarriorNodes> nodes)
-    : m_nodes(std::move(nodes)), m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-  if (m_wakeFd < 0) {
-    throw std::system_error(errno, std::generic_category(), "eventfd for IO-Warrior busy nodes");
-  }
-}
+    : m_nodes(std::move(nodes)) {}
 
 IowarriorBackend::~IowarriorBackend() {
   // This class's own stop: a derived one is gone already.
   IowarriorBackend::StopWatching();
-  close(m_wakeFd);
 }
 
 std::vector<std::string> IowarriorBackend::PresentPaths() {
   std::vector<std::string> paths = m_nodes->List();
   std::lock_guard lock(m_mutex);
-  // Nodes that went away are no longer waited for.
-  std::erase_if(m_busy, [&paths](const std::string& path) {
+  // A node that comes back (plugged in again) is reported again.
+  std::erase_if(m_denied, [&paths](const std::string& path) {
     return std::find(paths.begin(), paths.end(), path) == paths.end();
-  });
-  std::erase_if(m_freed, [&paths](const auto& entry) {
-    return std::find(paths.begin(), paths.end(), entry.first) == paths.end();
   });
   return paths;
 }
 
 OpenResult IowarriorBackend::Open(const std::string& path) {
-  IowarriorNodes::Opened opened;
-  {
-    std::lock_guard lock(m_mutex);
-    if (auto freed = m_freed.find(path); freed != m_freed.end()) {
-      opened = std::move(freed->second);
-      m_freed.erase(freed);
-    }
-  }
-  if (!opened.handle) {
-    opened = m_nodes->Open(path);
-  }
-  std::lock_guard lock(m_mutex);
+  IowarriorNodes::Opened opened = m_nodes->Open(path);
   if (opened.error == EBUSY) {
-    if (m_busy.insert(path).second) {
-      // The watcher may be waiting without a period: it must start retrying.
-      const std::uint64_t one = 1;
-      [[maybe_unused]] const ssize_t ignored = write(m_wakeFd, &one, sizeof one);
-    }
     return {OpenStatus::Busy, {}, nullptr};
   }
-  m_busy.erase(path);
+  if (opened.error == EACCES || opened.error == EPERM) {
+    ReportDenied(path, opened.error);
+  }
   if (opened.error != 0 || !opened.handle) {
     return {};
   }
   return {OpenStatus::Opened, opened.info, std::move(opened.handle)};
 }
 
-bool IowarriorBackend::RetryBusyNodes() {
-  std::set<std::string> busy;
+void IowarriorBackend::ReportDenied(const std::string& path, int error) {
   {
     std::lock_guard lock(m_mutex);
-    busy = m_busy;
-  }
-  bool freed = false;
-  for (const std::string& path : busy) {
-    IowarriorNodes::Opened opened = m_nodes->Open(path);
-    if (opened.error == EBUSY) {
-      continue;
-    }
-    std::lock_guard lock(m_mutex);
-    if (m_busy.erase(path) == 0) {
-      continue;  // listed no more meanwhile
-    }
-    if (opened.error == 0 && opened.handle) {
-      m_freed[path] = std::move(opened);
-      freed = true;
+    if (!m_denied.insert(path).second) {
+      return;
     }
   }
-  return freed;
+  std::fputs(DeniedNodeMessage(path, error).c_str(), stderr);
 }
 
-bool IowarriorBackend::HasBusyNodes() const {
-  std::lock_guard lock(m_mutex);
-  return !m_busy.empty();
+namespace {
+
+// The names of a node's owner and group, their numbers when unknown.
+std::string OwnerAndGroup(uid_t uid, gid_t gid) {
+  std::vector<char> buffer(16384);
+  std::string text = std::to_string(uid);
+  passwd user{};
+  passwd* foundUser = nullptr;
+  if (getpwuid_r(uid, &user, buffer.data(), buffer.size(), &foundUser) == 0 &&
+      foundUser != nullptr) {
+    text = user.pw_name;
+  }
+  group team{};
+  group* foundGroup = nullptr;
+  if (getgrgid_r(gid, &team, buffer.data(), buffer.size(), &foundGroup) == 0 &&
+      foundGroup != nullptr) {
+    return text + ":" + team.gr_name;
+  }
+  return text + ":" + std::to_string(gid);
+}
+
+}  // namespace
+
+std::string DeniedNodeMessage(const std::string& path, int error) {
+  std::string node = path;
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+    node += " (" + OwnerAndGroup(status.st_uid, status.st_gid) + ", mode " + mode + ")";
+  }
+  std::string text = "varnex: cannot open the display module " + node + ": " +
+                     std::error_code(error, std::generic_category()).message() + ".\n";
+  text += "  Install the suite's udev rule ";
+  text += kUdevRuleName;
+  text +=
+      " (the package puts it in /lib/udev/rules.d; from a source tree:\n"
+      "  ./dev install-udev) and plug the module in again. Without a seat manager, also\n"
+      "  join the group plugdev (sudo usermod -aG plugdev $USER) and log in again.\n"
+      "  ls -l /dev/usb/iowarrior* shows who may open the nodes.\n";
+  return text;
 }
 
 void IowarriorBackend::StartWatching(ChangeCallback onChange) {
@@ -150,13 +156,9 @@ void IowarriorBackend::StartWatching(ChangeCallback onChange) {
 void IowarriorBackend::StopWatching() {
   m_watcher.Stop();
   m_onChange = nullptr;
-  // Handles kept for a controller that is going away would hold the nodes.
-  std::lock_guard lock(m_mutex);
-  m_freed.clear();
 }
 
 void IowarriorBackend::WatchLoop(int stopFd) {
-  using Clock = std::chrono::steady_clock;
   UdevMonitor monitor;
   // Nodes present once the monitor listens are reported: they may have come
   // after the owner's first listing, before any event could show them.
@@ -164,45 +166,26 @@ void IowarriorBackend::WatchLoop(int stopFd) {
   if (!listed.empty()) {
     m_onChange(false);
   }
-  Clock::time_point nextRetry = Clock::now() + kBusyRetryPeriod;
   for (;;) {
     // Without a monitor its entry has a negative descriptor, which poll skips.
-    pollfd fds[3] = {{stopFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}, {monitor.Fd(), POLLIN, 0}};
-    int timeout = -1;
-    if (monitor.Fd() < 0) {
-      timeout = static_cast<int>(kRescanPeriod.count());
-    }
-    if (HasBusyNodes()) {
-      // Busy nodes are retried on their own period, whatever else wakes us.
-      const auto untilRetry =
-          std::chrono::ceil<std::chrono::milliseconds>(nextRetry - Clock::now()).count();
-      timeout = static_cast<int>(std::clamp<long long>(untilRetry, 0, kBusyRetryPeriod.count()));
-    }
-    const int ready = poll(fds, 3, timeout);
+    pollfd fds[2] = {{stopFd, POLLIN, 0}, {monitor.Fd(), POLLIN, 0}};
+    const int timeout = monitor.Fd() < 0 ? static_cast<int>(kRescanPeriod.count()) : -1;
+    const int ready = poll(fds, 2, timeout);
     if (ready < 0 && errno != EINTR) {
       return;
     }
     if ((fds[0].revents & POLLIN) != 0) {
       return;
     }
-    if ((fds[1].revents & POLLIN) != 0) {
-      // A node became busy: the next wait has the retry period.
-      std::uint64_t count = 0;
-      [[maybe_unused]] const ssize_t ignored = read(m_wakeFd, &count, sizeof count);
-    }
     bool changed = false;
-    if ((fds[2].revents & POLLIN) != 0) {
+    if ((fds[1].revents & POLLIN) != 0) {
       monitor.Drain();
       changed = true;
     }
     if (ready == 0 && monitor.Fd() < 0) {
       std::vector<std::string> now = m_nodes->List();
-      changed = changed || now != listed;
+      changed = now != listed;
       listed = std::move(now);
-    }
-    if (Clock::now() >= nextRetry) {
-      changed = RetryBusyNodes() || changed;
-      nextRetry = Clock::now() + kBusyRetryPeriod;
     }
     if (changed) {
       m_onChange(false);

@@ -2,14 +2,11 @@
 // Display modules reached through the kernel's IO-Warrior driver. Hot-plug
 // comes from a libudev monitor on the "usbmisc" subsystem (each event leads
 // the controller to list the nodes again). A node that another program holds
-// (EBUSY) is present but not yet openable: it stays out of the controller's
-// list and is tried again every 250 ms; once it opens, the backend keeps the
-// open handle for the controller and reports a change, so that a program
-// taking the display over from another one sees it as soon as it is free.
+// (EBUSY) is reported busy; BusyRetryBackend retries it. A node the user may
+// not open (EACCES, EPERM) is reported once on standard error with the fix,
+// since nothing else would tell why the display stays dark.
 
 #include <chrono>
-#include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -20,9 +17,12 @@
 
 namespace hid {
 
+// The udev rule that gives the logged-in user (and the group plugdev) the
+// module's nodes.
+inline constexpr char kUdevRuleName[] = "60-varnex-iowarrior.rules";
+
 class IowarriorBackend : public Backend {
  public:
-  static constexpr std::chrono::milliseconds kBusyRetryPeriod{250};
   // Without a udev monitor (no netlink in a container) the node folder is
   // listed at this period instead.
   static constexpr std::chrono::milliseconds kRescanPeriod{1000};
@@ -35,25 +35,22 @@ class IowarriorBackend : public Backend {
   void StartWatching(ChangeCallback onChange) override;
   void StopWatching() override;
 
-  // Tries every busy node once; true when one of them opened (its handle is
-  // kept for the next Open). The watching thread calls it every 250 ms.
-  bool RetryBusyNodes();
-  // Whether a node is waiting to become free.
-  bool HasBusyNodes() const;
-
  private:
   void WatchLoop(int stopFd);
+  void ReportDenied(const std::string& path, int error);
 
   std::unique_ptr<IowarriorNodes> m_nodes;
-  mutable std::mutex m_mutex;
-  std::set<std::string> m_busy;
-  std::map<std::string, IowarriorNodes::Opened> m_freed;
-
-  // Written when a node turns busy, so that the watcher starts its retries.
-  int m_wakeFd = -1;
+  std::mutex m_mutex;
+  // Nodes whose refusal was reported; forgotten when the node goes away.
+  std::set<std::string> m_denied;
 
   ChangeCallback m_onChange;
   StoppableThread m_watcher;
 };
+
+// What the user reads when the node at `path` refuses to open with `error`
+// (EACCES or EPERM): the node, its owner and mode when they can be read, and
+// the two ways to get access.
+std::string DeniedNodeMessage(const std::string& path, int error);
 
 }  // namespace hid

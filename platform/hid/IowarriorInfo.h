@@ -28,10 +28,15 @@ static_assert(offsetof(IowarriorInfo, report_size) == 36);
 
 inline constexpr unsigned long kIowGetInfo = _IOR(0xC0, 3, IowarriorInfo);
 
+// The chip's second interface, the one of its special modes (LCD, IIC, RC5);
+// the first one drives its pins.
+inline constexpr std::uint32_t kSpecialModeInterface = 1;
+
 // The device identity the controller keeps: vendor and product ids, and the
 // interrupt-in packet size as the input report length (8 on the chip's
-// special-mode interface). Values past 16 bits cannot be a USB id and give
-// a zero identity, which matches nothing.
+// special-mode interface). Only the special-mode interface stands for the
+// display: any other interface, like values past 16 bits that cannot be a
+// USB id, gives a zero identity, which matches nothing.
 DeviceInfo DecodeIowarriorInfo(const IowarriorInfo& info);
 
 }  // namespace hid

@@ -36,12 +36,7 @@ std::vector<std::string> VirtualModuleBackend::PresentPaths() {
 }
 
 OpenResult VirtualModuleBackend::Open(const std::string& path) {
-  DeviceInfo info;
-  std::unique_ptr<VirtualModuleHandle> handle = VirtualModuleHandle::Connect(path, info);
-  if (!handle) {
-    return {};
-  }
-  return {OpenStatus::Opened, info, std::move(handle)};
+  return VirtualModuleHandle::Connect(path);
 }
 
 void VirtualModuleBackend::StartWatching(ChangeCallback onChange) {

@@ -2,7 +2,9 @@
 // The virtual display module (varnex-lcd) as a HID device: present while its
 // socket exists, one device per socket. Plugging and unplugging the module
 // creates and removes the socket; an inotify watch on the socket's folder
-// turns that into change reports.
+// turns that into change reports. The module serves one connection at a
+// time: while another program holds it, Open answers Busy (BusyRetryBackend
+// retries it).
 
 #include <filesystem>
 

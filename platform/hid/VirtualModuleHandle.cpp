@@ -24,38 +24,44 @@ constexpr std::size_t kMaxMessage = 1 + 0xFFFF;
 
 }  // namespace
 
-std::unique_ptr<VirtualModuleHandle> VirtualModuleHandle::Connect(
-    const std::filesystem::path& socketPath, DeviceInfo& info) {
+OpenResult VirtualModuleHandle::Connect(const std::filesystem::path& socketPath) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string path = socketPath.string();
   if (path.size() >= sizeof address.sun_path) {
-    return nullptr;
+    return {};
   }
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   if (fd < 0) {
-    return nullptr;
+    return {};
   }
   if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
     close(fd);
-    return nullptr;
+    return {};
   }
-  // The greeting comes right after the module accepts the connection.
+  // The greeting (or the busy answer) comes right after the module accepts
+  // the connection.
   pollfd wait{fd, POLLIN, 0};
   BYTE hello[virtual_module::kHelloLength + 1] = {};
   ssize_t count = -1;
   if (poll(&wait, 1, static_cast<int>(kAnswerTimeout.count())) > 0) {
     count = recv(fd, hello, sizeof hello, 0);
   }
+  if (count == 1 && hello[0] == static_cast<BYTE>(virtual_module::kBusy)) {
+    close(fd);
+    return {OpenStatus::Busy, {}, nullptr};
+  }
   if (count != static_cast<ssize_t>(virtual_module::kHelloLength) ||
       hello[0] != static_cast<BYTE>(virtual_module::kHello)) {
     close(fd);
-    return nullptr;
+    return {};
   }
-  info = {LittleEndian16(hello + 1), LittleEndian16(hello + 3), LittleEndian16(hello + 5)};
-  return std::unique_ptr<VirtualModuleHandle>(
-      new VirtualModuleHandle(fd, info.inputReportByteLength));
+  const DeviceInfo info{LittleEndian16(hello + 1), LittleEndian16(hello + 3),
+                        LittleEndian16(hello + 5)};
+  return {OpenStatus::Opened, info,
+          std::unique_ptr<VirtualModuleHandle>(
+              new VirtualModuleHandle(fd, info.inputReportByteLength))};
 }
 
 VirtualModuleHandle::VirtualModuleHandle(int fd, WORD inputLength)

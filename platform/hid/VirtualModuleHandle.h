@@ -22,10 +22,11 @@ class VirtualModuleHandle : public DeviceHandle {
   // the module's greeting, before they count as failed.
   static constexpr std::chrono::milliseconds kAnswerTimeout{2000};
 
-  // Connects to the module's socket and reads its greeting; nullptr when
-  // there is no module there or it does not greet as expected.
-  static std::unique_ptr<VirtualModuleHandle> Connect(const std::filesystem::path& socket,
-                                                      DeviceInfo& info);
+  // Connects to the module's socket and reads its greeting: Opened with the
+  // handle and the identity it announces; Busy when the module serves
+  // another connection; Failed when there is no module there or it does not
+  // greet as expected.
+  static OpenResult Connect(const std::filesystem::path& socket);
   ~VirtualModuleHandle() override;
 
   bool Write(std::span<const BYTE> report, DWORD& written) override;

@@ -12,6 +12,11 @@
 // Messages, first byte the type:
 //   module -> client  'H' vendor(u16 LE) product(u16 LE) inputLength(u16 LE)
 //                     sent once, right after the connection is accepted.
+//   module -> client  'B': sent instead of the greeting while another
+//                     connection is open; the module then closes this one.
+//                     The module serves one open at a time, as the chip's
+//                     driver does, and a client treats 'B' as that driver's
+//                     EBUSY (retrying until the holder lets go).
 //   client -> module  'O' followed by exactly 8 bytes: one output report.
 //   module -> client  'A' status(u8, 0 = taken): the output report was
 //                     decoded; a write is synchronous until its 'A' arrives,
@@ -33,6 +38,7 @@
 namespace hid::virtual_module {
 
 inline constexpr char kHello = 'H';
+inline constexpr char kBusy = 'B';
 inline constexpr char kOutput = 'O';
 inline constexpr char kAck = 'A';
 inline constexpr char kInput = 'I';

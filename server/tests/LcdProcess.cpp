@@ -25,12 +25,13 @@ std::string Program() {
 
 }  // namespace
 
-LcdProcess::LcdProcess() {
+LcdProcess::LcdProcess(const std::vector<std::string>& options) {
   const std::filesystem::path folder = testing_env::MakeDir("lcd");
   m_socket = folder / "lcd.sock";
   m_log = folder / "reports.log";
   setenv("VARNEX_LCD_SOCKET", m_socket.c_str(), 1);
   std::vector<std::string> args = {Program(), "--view", "none", "--log", m_log.string()};
+  args.insert(args.end(), options.begin(), options.end());
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

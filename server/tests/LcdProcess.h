@@ -20,9 +20,10 @@ using Report = std::vector<std::uint8_t>;
 
 class LcdProcess {
  public:
-  // Starts the module and waits for its socket; Running() tells whether it
+  // Starts the module with `options` (such as "--rate", "125") besides its
+  // socket and log, and waits for its socket; Running() tells whether it
   // came up.
-  LcdProcess();
+  explicit LcdProcess(const std::vector<std::string>& options = {});
   // Ends the module (SIGTERM) and waits for it.
   ~LcdProcess();
   LcdProcess(const LcdProcess&) = delete;

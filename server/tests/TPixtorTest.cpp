@@ -166,7 +166,7 @@ TEST_F(TPixtorTest, LedsWriteThePortOnlyWhenItChanges) {
   EXPECT_FALSE(pixtor->Led3());
 }
 
-TEST_F(TPixtorTest, SwitchingOffSendsTheModesOffEveryTimeAndOnNothing) {
+TEST_F(TPixtorTest, SwitchingOffSendsTheModesOffEveryTimeAndTheNextModesOnTheFrame) {
   sim->AddDevice(0x07C0, 0x1501, 8);
   Create();
   Take();
@@ -175,9 +175,24 @@ TEST_F(TPixtorTest, SwitchingOffSendsTheModesOffEveryTimeAndOnNothing) {
   pixtor->OnOff(false);
   pixtor->OnOff(false);
   EXPECT_EQ(Take(), (Lines{kIicOff, kLcdOff, kIicOff, kLcdOff}));
-  // Later sends still go to the device.
+  // Later sends still go to the device, whose display takes nothing while
+  // its modes are off.
   pixtor->SetBitmap(WhiteWithBlack({{127, 0}}));
   EXPECT_EQ(Take().size(), 2u);
+  EXPECT_FALSE(module.VisibleGlass() == GlassOf(pixtor->Bitmap()));
+
+  // The notification that switches the modes on again brings the port value
+  // and the whole stored frame: the glass and the component agree again.
+  Notify();
+  const Lines lines = Take();
+  ASSERT_EQ(lines.size(), 3u + 1u + 208u);
+  EXPECT_EQ(Slice(lines, 0, 4), (Lines{kLcdOn, kDisplayOn, kIicOn, "02 c2 70 ef 00 00 00 00"}));
+  EXPECT_TRUE(module.InLcdMode());
+  EXPECT_TRUE(module.InIicMode());
+  EXPECT_EQ(module.VisibleGlass(), GlassOf(pixtor->Bitmap()));
+  // Only once: the next notification switches the modes on, nothing more.
+  Notify();
+  EXPECT_EQ(Take(), (Lines{kLcdOn, kDisplayOn, kIicOn}));
 }
 
 TEST_F(TPixtorTest, RemoteControlReportsAreDecoded) {

@@ -1,12 +1,14 @@
 // The device component driving the real virtual display module program
 // through the HID layer's virtual backend: what the module's glass, LEDs and
-// modes show, its remote keys, unplugging and plugging in.
+// modes show, its remote keys, unplugging and plugging in, and two
+// components taking turns on it.
 
 #include <gtest/gtest.h>
 
 #include <mutex>
 #include <thread>
 
+#include "platform/hid/BusyRetryBackend.h"
 #include "platform/hid/VirtualModuleBackend.h"
 #include "platform/hid/tests/MessagePump.h"
 #include "server/tests/LcdProcess.h"
@@ -73,6 +75,38 @@ TEST(VirtualModuleTest, ComponentDrivesTheModuleProgram) {
   EXPECT_EQ(state.fields["leds"], "0 0 0 0 0");
   EXPECT_EQ(state.glass.LitCount(), 0u);
   EXPECT_EQ(state.fields["handles"], "0");
+}
+
+// Like the chip's driver, the module serves one component at a time: a
+// second one finds it busy and keeps trying, and once the first has let go
+// (its clearing frame and switching off all sent) it claims the module and
+// brings it up to its own stored frame, with the display on.
+TEST(VirtualModuleTest, SecondComponentTakesTheModuleOnceTheFirstLetsGo) {
+  server_test::LcdProcess module;
+  ASSERT_TRUE(module.Running());
+  auto config = [&module] {
+    return hid::ControllerConfig{{std::make_shared<hid::BusyRetryBackend>(
+                                     std::make_shared<hid::VirtualModuleBackend>(module.Socket()))},
+                                 hid::Notifications::ThreadMessages};
+  };
+  auto first = std::make_unique<orvane::TPixtor>(config());
+  ASSERT_EQ(first->HeldDevicePath(), module.Socket().string());
+  first->SetBitmap(WhiteWithBlack({{0, 0}}));
+
+  auto second = std::make_unique<orvane::TPixtor>(config());
+  const orvane::Picture picture = WhiteWithBlack({{5, 5}, {100, 40}});
+  second->SetBitmap(picture);
+  // A few retry periods: the second stays out while the first holds it.
+  EXPECT_FALSE(PumpUntil([&] { return !second->HeldDevicePath().empty(); }, 700ms));
+  EXPECT_EQ(module.Read().fields["handles"], "1");
+
+  first.reset();
+  ASSERT_TRUE(PumpUntil([&] { return !second->HeldDevicePath().empty(); }));
+  server_test::LcdProcess::State state = module.Read();
+  EXPECT_EQ(state.fields["lcd"], "on");
+  EXPECT_EQ(state.glass, GlassOf(picture));
+  second.reset();
+  EXPECT_EQ(module.Read().fields["handles"], "0");
 }
 
 }  // namespace

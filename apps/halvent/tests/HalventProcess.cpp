@@ -21,11 +21,16 @@ std::string HalventProgram() {
   return (testing_env::BinDir() / "Halvent").string();
 }
 
-HalventProcess::HalventProcess() {
+HalventProcess::HalventProcess() : HalventProcess(HalventProgram(), {}) {}
+
+HalventProcess::HalventProcess(const std::string& program, const std::vector<std::string>& args) {
   static int serial = 0;
   m_output = testing_env::Root() / ("halvent-" + std::to_string(++serial) + ".txt");
-  std::string program = HalventProgram();
-  std::vector<char*> argv{program.data(), nullptr};
+  std::vector<std::string> command = {program};
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, m_output.c_str(),

@@ -1,18 +1,22 @@
 #pragma once
-// Test support: a Halvent program running in the background, its output
-// (standard output and error) into a file of the test's folder.
+// Test support: a Halvent program (or another program of the suite) running
+// in the background, its output (standard output and error) into a file of
+// the test's folder.
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace halvent_test {
 
 class HalventProcess {
  public:
   HalventProcess();
+  // `program` with `args` instead of Halvent.
+  HalventProcess(const std::string& program, const std::vector<std::string>& args);
   ~HalventProcess();  // kills the program if it still runs
   HalventProcess(const HalventProcess&) = delete;
   HalventProcess& operator=(const HalventProcess&) = delete;

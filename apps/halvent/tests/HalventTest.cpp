@@ -104,6 +104,8 @@ HWND HalventWindow() {
 
 class HalventTest : public ::testing::Test {
  protected:
+  explicit HalventTest(const std::vector<std::string>& lcdOptions = {}) : m_lcd(lcdOptions) {}
+
   void SetUp() override {
     ASSERT_TRUE(m_lcd.Running());
     ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
@@ -369,6 +371,51 @@ TEST_F(HalventTest, HelpAndWrongUsage) {
   const int status = std::system((program + " --frobnicate 2>/dev/null").c_str());
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_EQ(m_lcd.Read().fields.at("handles"), "0");  // neither touched the display
+}
+
+// The module at the real chip's pace: 125 reports a second, a full frame in
+// 1.7 s. Halvent gives the lock back before its server's own end (a
+// clearing frame, switching off) has gone out; the next client waits for the
+// module, and its picture ends up on the glass with the display on.
+class HalventAtTheChipsRateTest : public HalventTest {
+ protected:
+  HalventAtTheChipsRateTest() : HalventTest({"--rate", "125"}) {}
+  void SetUp() override {
+    HalventTest::SetUp();
+    // The arbitration control's own pauses: Halvent's end takes seconds here.
+    unsetenv("VARNEX_TEST_TIME_DIVISOR");
+  }
+};
+
+TEST_F(HalventAtTheChipsRateTest, TheNextClientsPictureEndsOnTheGlassWithTheDisplayOn) {
+  HalventProcess halvent;
+  ASSERT_TRUE(WaitForGlass(ClockShown)) << halvent.Output();
+
+  // The next client shows a bar of 20 x 2 pixels at (50, 30).
+  const auto picture = testing_env::Root() / "bar.pbm";
+  Glass bar;
+  {
+    std::ofstream out(picture);
+    out << "P1\n128 64\n";
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 128; ++x) {
+        const bool black = x >= 50 && x < 70 && y >= 30 && y < 32;
+        out << (black ? '1' : '0');
+        if (black) bar.Set(127 - x, 63 - y, true);
+      }
+      out << '\n';
+    }
+  }
+  HalventProcess show((testing_env::BinDir() / "orvane-show").string(), {picture.string()});
+  EXPECT_EQ(halvent.Wait(30s), 0) << halvent.Output();
+  Glass seen;
+  EXPECT_TRUE(WaitForGlass([&bar](const Glass& glass) { return glass == bar; }, &seen))
+      << seen.ToText() << show.Output();
+  EXPECT_EQ(m_lcd.Read().fields.at("lcd"), "on");
+
+  show.Signal(SIGINT);
+  EXPECT_EQ(show.Wait(), 0) << show.Output();
+  ExpectBlankAndOff();
 }
 
 }  // namespace

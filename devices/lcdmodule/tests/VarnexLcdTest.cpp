@@ -1,6 +1,6 @@
 // The real varnex-lcd program, driven as the HID layer's virtual backend and
-// `varnex-lcd ctl` drive it: handles, acknowledgements, state, keys to every
-// handle, unplugging and plugging in, views and clean shutdown.
+// `varnex-lcd ctl` drive it: one handle at a time, acknowledgements, state,
+// keys, unplugging and plugging in, views and clean shutdown.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -289,26 +289,36 @@ TEST_F(VarnexLcd, DecodesReportsAndPrintsItsState) {
   EXPECT_TRUE(logged("02 c2 70 de 00 00 00 00"));
 }
 
-TEST_F(VarnexLcd, KeysReachEveryHandle) {
+// Like the chip's driver the module serves one open at a time; the keys go
+// to the handle that holds it.
+TEST_F(VarnexLcd, ServesOneHandleAtATimeAndSendsItTheKeys) {
   Start({"--address", "30"});
   auto first = Open();
-  auto second = Open();
+  {
+    Handle second(m_socket);
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(second.Receive(), std::vector<std::uint8_t>{'B'});
+    EXPECT_TRUE(second.Receive().empty()) << "a refused handle is closed";
+  }
+  EXPECT_EQ(StateLine(RunCtl({"state"}).out, "handles"), "1");
 
   ASSERT_TRUE(first->Write({0x0C, 0x01}));
   ASSERT_EQ(RunCtl({"key", "53"}).status, 0);
   ASSERT_EQ(RunCtl({"key", "0x75"}).status, 0);
   // Each key is a new press: the toggle bit flips.
-  for (Handle* handle : {first.get(), second.get()}) {
-    for (const Rc5Code code : {Rc5Code{30, 53, false}, Rc5Code{30, 117, true}}) {
-      const Report expected = BuildRc5Report(code);
-      std::vector<std::uint8_t> message = {'I'};
-      message.insert(message.end(), expected.begin(), expected.end());
-      EXPECT_EQ(handle->Receive(), message);
-    }
+  for (const Rc5Code code : {Rc5Code{30, 53, false}, Rc5Code{30, 117, true}}) {
+    const Report expected = BuildRc5Report(code);
+    std::vector<std::uint8_t> message = {'I'};
+    message.insert(message.end(), expected.begin(), expected.end());
+    EXPECT_EQ(first->Receive(), message);
   }
   EXPECT_EQ(RunCtl({"key", "128"}).status, 1);
+
+  // Once the holder closes, the next open is served at once.
+  first.reset();
+  auto next = Open();
   // RC5 mode off: the chip reports no codes.
-  ASSERT_TRUE(second->Write({0x0C, 0x00}));
+  ASSERT_TRUE(next->Write({0x0C, 0x00}));
   EXPECT_EQ(RunCtl({"key", "53"}).status, 1);
   EXPECT_EQ(RunCtl({"key"}).status, 2);
   EXPECT_EQ(RunCtl({"jump"}).status, 2);

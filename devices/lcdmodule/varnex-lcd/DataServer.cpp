@@ -53,6 +53,18 @@ void DataServer::Accept() {
     if (!fd) {
       return;  // EAGAIN: nobody else is waiting (other errors: try next round)
     }
+    // One open at a time, as the chip's driver allows. A holder that has
+    // hung up without anything left to read is gone already, though the
+    // loop has not seen it yet.
+    DropHungUp();
+    if (!m_clients.empty()) {
+      const std::uint8_t busy = static_cast<std::uint8_t>(protocol::kBusy);
+      Send(fd.get(), &busy, 1);
+      if (onEvent) {
+        onEvent("busy: refused a second handle");
+      }
+      continue;
+    }
     std::uint8_t hello[protocol::kHelloLength] = {
         static_cast<std::uint8_t>(protocol::kHello),
         static_cast<std::uint8_t>(m_identity.vendor & 0xFF),
@@ -166,6 +178,19 @@ std::size_t DataServer::Broadcast(const Report& report) {
     }
   }
   return delivered;
+}
+
+void DataServer::DropHungUp() {
+  std::vector<ClientId> gone;
+  for (const auto& [id, client] : m_clients) {
+    std::uint8_t byte = 0;
+    if (::recv(client.fd.get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0) {
+      gone.push_back(id);
+    }
+  }
+  for (ClientId id : gone) {
+    Drop(id, "hang-up");
+  }
 }
 
 void DataServer::Drop(ClientId client, const std::string& why) {

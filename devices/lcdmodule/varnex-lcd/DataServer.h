@@ -1,7 +1,9 @@
 #pragma once
 // The module's data socket: each connection is one open handle on the
-// device. Receives output reports, sends the acknowledgements and hands input
-// reports to every handle (see platform/hid/VirtualModuleProtocol.h).
+// device, and like the chip's driver it serves one at a time: a connection
+// made while another is open is told "busy" and closed. Receives output
+// reports, sends the acknowledgements and hands input reports to the handle
+// (see platform/hid/VirtualModuleProtocol.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -58,6 +60,8 @@ class DataServer {
   };
 
   void Accept();
+  // Drops the handles whose other end has closed with nothing left unread.
+  void DropHungUp();
   void OnReady(ClientId client, short revents);
   void Receive(ClientId client, short revents);
   bool FlushAcks(Client& client);

@@ -107,7 +107,9 @@ A virtual display module: stands in for the USB display module (IO-Warrior
 chip, two 64-column display halves of 128 x 64 pixels, five LEDs, RC5
 receiver) for users without the hardware and for tests. Programs of the suite
 find it as a HID device on its socket and drive it with the same 8-byte
-reports as the real module.
+reports as the real module. Like the real module's driver it serves one
+program at a time: while one has it open, every other is told "busy" and
+waits until the first lets go.
 
 Options:
   --view terminal|none  the live view: the screen turned by 180 degrees as the
@@ -131,14 +133,14 @@ Keys of the terminal (with the view on a terminal), sent as RC5 codes:
 )" + KeyTableText() +
          R"(
 Control of a running module (varnex-lcd ctl ...):
-  key CODE              the remote sends RC5 command CODE (0..127) to every
+  key CODE              the remote sends RC5 command CODE (0..127) to the
                         program that has the module open. Each key is a new
                         press: the toggle bit flips (a key held down on the
                         terminal keeps it). Keys go out only while the RC5
                         mode is on, as on the real chip.
   snapshot FILE.png     writes a snapshot of the glass and the LEDs.
   unplug                the module goes away: its socket file is removed and
-                        every open handle closed; it loses power (modes off,
+                        the open handle closed; it loses power (modes off,
                         display off, memory cleared).
   plug                  the module is plugged in again.
   state                 prints the LEDs, the modes, both halves and the glass

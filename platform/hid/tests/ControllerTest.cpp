@@ -104,6 +104,43 @@ TEST_F(ControllerTest, ClaimWalksBackendsInOrderAndClosesDevicesThatDoNotMatch) 
   EXPECT_EQ(none, nullptr);
 }
 
+// The driver serves one open at a time: a device the owner does not claim
+// (another one is held already, or it does not match) must not stay open,
+// or no other program could take it. Claiming it later opens it again.
+TEST_F(ControllerTest, DevicesTheHandlerDoesNotClaimAreClosedOnceItReturns) {
+  const std::string held = first->AddDevice(0x07C0, 0x1501, 8);
+  const std::string other = first->AddDevice(0x1234, 0x0001, 8);
+  auto controller = MakeController();
+  hid::Device* slot = nullptr;
+  controller->SetOnDeviceChange([&](hid::Controller& sender) {
+    if (slot != nullptr && !slot->IsPluggedIn()) {
+      sender.CheckIn(slot);
+    }
+    if (slot == nullptr) {
+      sender.CheckOutByMatch(slot, IsIow24);
+    }
+  });
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(first->OpenHandles(held), 1);
+  EXPECT_EQ(first->OpenHandles(other), 0);
+
+  // A display that comes while one is held is identified, then closed.
+  const std::string late = second->AddDevice(0x07C0, 0x1501, 8);
+  EXPECT_EQ(controller->Count(), 3u);
+  EXPECT_EQ(second->OpenHandles(late), 0);
+  EXPECT_EQ(first->OpenHandles(held), 1);
+
+  // The held one goes; the late one is claimed and open again.
+  first->RemoveDevice(held);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->Path(), late);
+  EXPECT_EQ(second->OpenHandles(late), 1);
+  DWORD written = 0;
+  const BYTE report[8] = {0x0C, 0x01};
+  EXPECT_TRUE(slot->WriteFile(report, 8, &written));
+  EXPECT_EQ(first->OpenHandles(other), 0);
+}
+
 TEST_F(ControllerTest, ClaimedDeviceReadsUntilCheckedInAndCanBeClaimedAgain) {
   const std::string path = first->AddDevice(0x07C0, 0x1501, 8);
   auto controller = MakeController();

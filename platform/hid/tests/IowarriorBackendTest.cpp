@@ -1,5 +1,6 @@
 // The IO-Warrior backend's own logic over a fake set of driver nodes: what
-// IOW_GETINFO yields, nodes held by another program, and enumeration of
+// IOW_GETINFO yields, nodes held by another program (retried by the HID
+// layer's busy policy), nodes the user may not open, and enumeration of
 // nodes that come, go and come back under the same name.
 
 #include <gtest/gtest.h>
@@ -7,14 +8,19 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
+#include "platform/hid/BusyRetryBackend.h"
 #include "platform/hid/Controller.h"
 #include "platform/hid/IowarriorBackend.h"
 #include "platform/hid/IowarriorInfo.h"
 #include "platform/hid/tests/MessagePump.h"
+#include "testing/TestEnv.h"
 
 namespace {
 
@@ -75,19 +81,21 @@ TEST(IowarriorInfoTest, DecodesTheIdentityTheDriverReports) {
   EXPECT_EQ(hid::kIowGetInfo, 0x8028C003ul);
   struct Case {
     const char* name;
-    std::uint32_t vendor, product, reportSize;
+    std::uint32_t vendor, product, interface, reportSize;
     WORD wantVendor, wantProduct, wantLength;
   };
   const Case cases[] = {
-      {"special-mode interface", 0x07C0, 0x1501, 8, 0x07C0, 0x1501, 8},
-      {"IO-Warrior 40 pins", 0x07C0, 0x1500, 4, 0x07C0, 0x1500, 4},
-      {"ids past 16 bits", 0x107C0, 0x1501, 8, 0, 0, 0},
-      {"huge packet size", 0x07C0, 0x1501, 0x123456, 0x07C0, 0x1501, 0xFFFF},
+      {"special-mode interface", 0x07C0, 0x1501, 1, 8, 0x07C0, 0x1501, 8},
+      {"IO-Warrior 40 special modes, short reports", 0x07C0, 0x1500, 1, 4, 0x07C0, 0x1500, 4},
+      {"pin interface, even with 8-byte reports", 0x07C0, 0x1501, 0, 8, 0, 0, 0},
+      {"ids past 16 bits", 0x107C0, 0x1501, 1, 8, 0, 0, 0},
+      {"huge packet size", 0x07C0, 0x1501, 1, 0x123456, 0x07C0, 0x1501, 0xFFFF},
   };
   for (const Case& c : cases) {
     hid::IowarriorInfo raw{};
     raw.vendor = c.vendor;
     raw.product = c.product;
+    raw.if_num = c.interface;
     raw.report_size = c.reportSize;
     const hid::DeviceInfo info = hid::DecodeIowarriorInfo(raw);
     EXPECT_EQ(info.vendorId, c.wantVendor) << c.name;
@@ -96,22 +104,29 @@ TEST(IowarriorInfoTest, DecodesTheIdentityTheDriverReports) {
   }
 }
 
+// The busy policy over the driver's nodes: the backend's own watcher and the
+// retrier of busy nodes.
+std::shared_ptr<hid::BusyRetryBackend> RetryingBackend(std::unique_ptr<FakeNodes> nodes) {
+  return std::make_shared<hid::BusyRetryBackend>(
+      std::make_shared<hid::IowarriorBackend>(std::move(nodes)));
+}
+
 TEST(IowarriorBackendTest, BusyNodeIsRetriedAndKeptOpenOnceFree) {
   auto nodes = std::make_unique<FakeNodes>();
   FakeNodes& fake = *nodes;
   fake.nodes["/dev/usb/iowarrior1"].error = EBUSY;
-  hid::IowarriorBackend backend(std::move(nodes));
+  auto backend = RetryingBackend(std::move(nodes));
 
-  EXPECT_EQ(backend.PresentPaths(), std::vector<std::string>{"/dev/usb/iowarrior1"});
-  EXPECT_EQ(backend.Open("/dev/usb/iowarrior1").status, hid::OpenStatus::Busy);
-  EXPECT_TRUE(backend.HasBusyNodes());
-  EXPECT_FALSE(backend.RetryBusyNodes());
+  EXPECT_EQ(backend->PresentPaths(), std::vector<std::string>{"/dev/usb/iowarrior1"});
+  EXPECT_EQ(backend->Open("/dev/usb/iowarrior1").status, hid::OpenStatus::Busy);
+  EXPECT_TRUE(backend->HasBusyDevices());
+  EXPECT_FALSE(backend->RetryBusyDevices());
 
   fake.nodes["/dev/usb/iowarrior1"].error = 0;
-  EXPECT_TRUE(backend.RetryBusyNodes());
-  EXPECT_FALSE(backend.HasBusyNodes());
+  EXPECT_TRUE(backend->RetryBusyDevices());
+  EXPECT_FALSE(backend->HasBusyDevices());
   const int opensBefore = fake.opens;
-  hid::OpenResult opened = backend.Open("/dev/usb/iowarrior1");
+  hid::OpenResult opened = backend->Open("/dev/usb/iowarrior1");
   EXPECT_EQ(opened.status, hid::OpenStatus::Opened);
   EXPECT_EQ(opened.info.productId, 0x1501);
   EXPECT_EQ(fake.opens, opensBefore) << "the handle opened by the retry is handed over";
@@ -121,25 +136,25 @@ TEST(IowarriorBackendTest, BusyNodeThatGoesAwayIsNoLongerRetried) {
   auto nodes = std::make_unique<FakeNodes>();
   FakeNodes& fake = *nodes;
   fake.nodes["/dev/usb/iowarrior0"].error = EBUSY;
-  hid::IowarriorBackend backend(std::move(nodes));
-  EXPECT_EQ(backend.Open("/dev/usb/iowarrior0").status, hid::OpenStatus::Busy);
+  auto backend = RetryingBackend(std::move(nodes));
+  EXPECT_EQ(backend->Open("/dev/usb/iowarrior0").status, hid::OpenStatus::Busy);
   fake.nodes.clear();
-  EXPECT_TRUE(backend.PresentPaths().empty());
-  EXPECT_FALSE(backend.HasBusyNodes());
-  EXPECT_EQ(backend.Open("/dev/usb/iowarrior0").status, hid::OpenStatus::Failed);
+  EXPECT_TRUE(backend->PresentPaths().empty());
+  EXPECT_FALSE(backend->HasBusyDevices());
+  EXPECT_EQ(backend->Open("/dev/usb/iowarrior0").status, hid::OpenStatus::Failed);
 }
 
 TEST(IowarriorBackendTest, WatcherReportsABusyNodeOnceItOpens) {
   auto nodes = std::make_unique<FakeNodes>();
   FakeNodes& fake = *nodes;
   fake.nodes["/dev/usb/iowarrior1"].error = EBUSY;
-  hid::IowarriorBackend backend(std::move(nodes));
-  ASSERT_EQ(backend.Open("/dev/usb/iowarrior1").status, hid::OpenStatus::Busy);
+  auto backend = RetryingBackend(std::move(nodes));
+  ASSERT_EQ(backend->Open("/dev/usb/iowarrior1").status, hid::OpenStatus::Busy);
 
   std::mutex mutex;
   std::condition_variable changed;
   int reports = 0;
-  backend.StartWatching([&](bool forced) {
+  backend->StartWatching([&](bool forced) {
     EXPECT_FALSE(forced);
     std::lock_guard lock(mutex);
     ++reports;
@@ -155,9 +170,67 @@ TEST(IowarriorBackendTest, WatcherReportsABusyNodeOnceItOpens) {
   }
   lock.lock();
   EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return reports == 2; }));
-  EXPECT_EQ(backend.Open("/dev/usb/iowarrior1").status, hid::OpenStatus::Opened);
+  EXPECT_EQ(backend->Open("/dev/usb/iowarrior1").status, hid::OpenStatus::Opened);
   lock.unlock();
-  backend.StopWatching();
+  backend->StopWatching();
+}
+
+// Nothing else would tell a user why the display stays dark: a node that
+// refuses the user is reported on standard error, once per node, with the
+// fix; a node plugged in again is reported again.
+TEST(IowarriorBackendTest, NodeTheUserMayNotOpenIsReportedOncePerNode) {
+  for (const int error : {EACCES, EPERM}) {
+    SCOPED_TRACE(error);
+    auto nodes = std::make_unique<FakeNodes>();
+    FakeNodes& fake = *nodes;
+    fake.nodes["/dev/usb/iowarrior1"].error = error;
+    fake.nodes["/dev/usb/iowarrior3"].error = error;
+    hid::IowarriorBackend backend(std::move(nodes));
+
+    ::testing::internal::CaptureStderr();
+    for (int round = 0; round < 3; ++round) {
+      for (const std::string& path : backend.PresentPaths()) {
+        EXPECT_EQ(backend.Open(path).status, hid::OpenStatus::Failed);
+      }
+    }
+    std::string said = ::testing::internal::GetCapturedStderr();
+    for (const char* node : {"/dev/usb/iowarrior1", "/dev/usb/iowarrior3"}) {
+      const std::size_t first = said.find(std::string("display module ") + node + ": ");
+      ASSERT_NE(first, std::string::npos) << said;
+      EXPECT_EQ(said.find(std::string("display module ") + node + ": ", first + 1),
+                std::string::npos)
+          << said;
+    }
+    EXPECT_NE(said.find(std::error_code(error, std::generic_category()).message()),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("60-varnex-iowarrior.rules"), std::string::npos) << said;
+    EXPECT_NE(said.find("./dev install-udev"), std::string::npos) << said;
+    EXPECT_NE(said.find("usermod -aG plugdev"), std::string::npos) << said;
+
+    fake.nodes.erase("/dev/usb/iowarrior1");
+    backend.PresentPaths();
+    fake.nodes["/dev/usb/iowarrior1"].error = error;
+    ::testing::internal::CaptureStderr();
+    for (int round = 0; round < 2; ++round) {
+      for (const std::string& path : backend.PresentPaths()) {
+        backend.Open(path);
+      }
+    }
+    said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("/dev/usb/iowarrior1: "), std::string::npos) << said;
+    EXPECT_EQ(said.find("/dev/usb/iowarrior3"), std::string::npos) << said;
+  }
+}
+
+// What the message says of a real node: its owner, group and mode.
+TEST(IowarriorBackendTest, DeniedMessageShowsWhoMayOpenTheNode) {
+  const std::filesystem::path node = testing_env::MakeDir("usb") / "iowarrior0";
+  std::ofstream(node).put('x');
+  std::filesystem::permissions(node, std::filesystem::perms::owner_read);
+  const std::string said = hid::DeniedNodeMessage(node.string(), EACCES);
+  EXPECT_NE(said.find(node.string() + " ("), std::string::npos) << said;
+  EXPECT_NE(said.find(", mode 0400): Permission denied."), std::string::npos) << said;
 }
 
 // A program taking the display over from another one: the node is held
@@ -167,7 +240,7 @@ TEST(IowarriorBackendTest, NodeFreedByAnotherProgramIsClaimedOnTheCreatingThread
   auto nodes = std::make_unique<FakeNodes>();
   FakeNodes& fake = *nodes;
   fake.nodes["/dev/usb/iowarrior0"].error = EBUSY;
-  auto backend = std::make_shared<hid::IowarriorBackend>(std::move(nodes));
+  auto backend = RetryingBackend(std::move(nodes));
   hid::Controller controller({{backend}, hid::Notifications::ThreadMessages});
   const std::thread::id creator = std::this_thread::get_id();
   hid::Device* slot = nullptr;
@@ -183,7 +256,7 @@ TEST(IowarriorBackendTest, NodeFreedByAnotherProgramIsClaimedOnTheCreatingThread
   EXPECT_EQ(calls, 0) << "a busy node is not in the list";
   ASSERT_TRUE(hid_test::PumpUntil([&] { return calls == 1; })) << "the first notification";
   EXPECT_EQ(slot, nullptr);
-  EXPECT_TRUE(backend->HasBusyNodes());
+  EXPECT_TRUE(backend->HasBusyDevices());
 
   {
     std::lock_guard lock(fake.mutex);
@@ -192,7 +265,7 @@ TEST(IowarriorBackendTest, NodeFreedByAnotherProgramIsClaimedOnTheCreatingThread
   ASSERT_TRUE(hid_test::PumpUntil([&] { return slot != nullptr; }));
   EXPECT_FALSE(otherThread);
   EXPECT_EQ(slot->Path(), "/dev/usb/iowarrior0");
-  EXPECT_FALSE(backend->HasBusyNodes());
+  EXPECT_FALSE(backend->HasBusyDevices());
   DWORD written = 0;
   const BYTE report[8] = {0x0C, 0x01};
   EXPECT_TRUE(slot->WriteFile(report, 8, &written));
