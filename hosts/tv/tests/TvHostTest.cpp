@@ -26,31 +26,13 @@ namespace {
 using namespace std::chrono_literals;
 using lcdmodule::Glass;
 using server_test::LcdProcess;
+using tvhost_test::Drawn;
+using tvhost_test::DrawnIn;
 using tvhost_test::TvProcess;
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
+using tvhost_test::WaitFor;
 
 std::filesystem::path ConfigHome() {
   return std::getenv("XDG_CONFIG_HOME");
-}
-
-// A pixel of the picture the plug-in drew: the server turns it by 180°.
-bool Drawn(const Glass& glass, int x, int y) {
-  return glass.Lit(127 - x, 63 - y);
-}
-
-int DrawnIn(const Glass& glass, int left, int top, int right, int bottom) {
-  int count = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) count += Drawn(glass, x, y) ? 1 : 0;
-  return count;
 }
 
 // The progress bar's outline with its ticks up to `lastTick`.

@@ -3,20 +3,17 @@
 // folder and a free SVDRP port; an EPG event put in with PUTE reaches the
 // module's glass, and a remote key raises VDR's volume.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,21 +24,14 @@
 #include "testing/RegisteredModule.h"
 #include "testing/TestEnv.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
 using lcdmodule::Glass;
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
+using tvhost_test::Drawn;
+using tvhost_test::DrawnIn;
+using tvhost_test::WaitFor;
 
 int FreePort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -72,50 +62,24 @@ class VdrProcess {
     std::ofstream(config / "sources.conf") << "S19.2E  Astra 1KR/1L/1M/1N\n";
     std::ofstream(config / "svdrphosts.conf") << "127.0.0.1\n";
     std::ofstream(config / "setup.conf");
-    m_output = root / "vdr.txt";
-    std::vector<std::string> words{"vdr",
-                                   "--config=" + config.string(),
-                                   "--cachedir=" + (root / "cache").string(),
-                                   "--video=" + (root / "video").string(),
-                                   "--epgfile=-",
-                                   "--port=" + std::to_string(port),
-                                   "--no-kbd",
-                                   "--log=1",
-                                   "-P",
-                                   "xineliboutput --local=none --remote=none"};
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, m_output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    if (posix_spawnp(&m_pid, "vdr", &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    m_running = m_pid > 0 && WaitFor([&] { return m_client.Converse({}).has_value(); });
+    m_process = std::make_unique<tvhost_test::TvProcess>(
+        "vdr", std::vector<std::string>{"--config=" + config.string(),
+                                        "--cachedir=" + (root / "cache").string(),
+                                        "--video=" + (root / "video").string(), "--epgfile=-",
+                                        "--port=" + std::to_string(port), "--no-kbd", "--log=1",
+                                        "-P", "xineliboutput --local=none --remote=none"});
+    m_running = m_process->Started() && WaitFor([&] { return m_client.Converse({}).has_value(); });
   }
+  // VDR ends on SIGTERM, after saving nothing: its folders are the test's.
   ~VdrProcess() {
-    if (m_pid <= 0) return;
-    ::kill(m_pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (::waitpid(m_pid, nullptr, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        break;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
+    m_process->Signal(SIGTERM);
+    if (m_process->Wait(10s) < 0) m_process->Signal(SIGKILL);
   }
   VdrProcess(const VdrProcess&) = delete;
   VdrProcess& operator=(const VdrProcess&) = delete;
 
   bool Running() const { return m_running; }
-  std::string Output() const {
-    std::ifstream in(m_output);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string Output() const { return m_process->Output(); }
   // The last reply line of `command`, or "" when VDR does not answer.
   std::string Ask(const std::string& command) {
     const auto replies = m_client.Converse({command});
@@ -129,21 +93,9 @@ class VdrProcess {
 
  private:
   tvhost::SvdrpClient m_client;
-  std::filesystem::path m_output;
-  pid_t m_pid = -1;
+  std::unique_ptr<tvhost_test::TvProcess> m_process;
   bool m_running = false;
 };
-
-bool Drawn(const Glass& glass, int x, int y) {
-  return glass.Lit(127 - x, 63 - y);
-}
-
-int DrawnIn(const Glass& glass, int left, int top, int right, int bottom) {
-  int count = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) count += Drawn(glass, x, y) ? 1 : 0;
-  return count;
-}
 
 class VdrBridgeTest : public ::testing::Test {
  protected:
