@@ -17,7 +17,7 @@ namespace {
 // refresh of the display must not hang on a VDR that does not.
 constexpr int kStepTimeoutMs = 2000;
 // A reply longer than this is no SVDRP reply.
-constexpr std::size_t kMaxLine = 64 * 1024;
+constexpr std::size_t kMaxLine = std::size_t{64} * 1024;
 
 class Connection {
  public:
@@ -39,7 +39,8 @@ class Connection {
     for (addrinfo* a = found; a != nullptr && m_fd < 0; a = a->ai_next) {
       const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
       if (fd < 0) continue;
-      timeval timeout{kStepTimeoutMs / 1000, (kStepTimeoutMs % 1000) * 1000};
+      timeval timeout{kStepTimeoutMs / 1000,
+                      static_cast<suseconds_t>(kStepTimeoutMs % 1000) * 1000};
       ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
       ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
       if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
