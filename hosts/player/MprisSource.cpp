@@ -261,7 +261,7 @@ MprisSource::MprisSource(std::string name)
     return;
   }
   sd_bus_set_method_call_timeout(m_bus->bus, kCallTimeoutUs);
-  Refresh();
+  Update();
 }
 
 MprisSource::~MprisSource() = default;
@@ -270,7 +270,7 @@ bool MprisSource::Connected() const {
   return m_bus->bus != nullptr;
 }
 
-void MprisSource::Refresh() {
+void MprisSource::Update() {
   PlayerState state;  // idle: no title, position 0
   m_followed.clear();
   if (m_bus->bus != nullptr) {

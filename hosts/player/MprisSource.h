@@ -20,7 +20,7 @@ class MprisSource : public PlayerSource {
 
   PlayerState Current() override { return m_state; }
   void Command(WPARAM command) override;
-  void Refresh() override;
+  void Refresh() override { Update(); }
 
   // Whether the session bus could be reached.
   bool Connected() const;
@@ -28,6 +28,7 @@ class MprisSource : public PlayerSource {
   const std::string& Followed() const { return m_followed; }
 
  private:
+  void Update();
   struct Bus;
   std::unique_ptr<Bus> m_bus;
   std::string m_name;

@@ -36,10 +36,10 @@ const char* CommandName(WPARAM command) {
 
 ScriptSource::ScriptSource(std::filesystem::path script, std::filesystem::path log)
     : m_script(std::move(script)), m_log(std::move(log)) {
-  Refresh();
+  Update();
 }
 
-void ScriptSource::Refresh() {
+void ScriptSource::Update() {
   std::error_code error;
   const auto stamp = std::filesystem::last_write_time(m_script, error);
   const auto size = error ? 0 : std::filesystem::file_size(m_script, error);

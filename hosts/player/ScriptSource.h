@@ -16,12 +16,13 @@ class ScriptSource : public PlayerSource {
 
   PlayerState Current() override { return m_state; }
   void Command(WPARAM command) override;
-  void Refresh() override;
+  void Refresh() override { Update(); }
 
   // Whether the script could be read the last time it was looked at.
   bool Readable() const { return m_readable; }
 
  private:
+  void Update();
   std::filesystem::path m_script;
   std::filesystem::path m_log;
   std::filesystem::file_time_type m_stamp{};
