@@ -1,8 +1,11 @@
 # Build conventions shared by every module of the suite.
 
 # Warnings for our own targets only (third-party headers stay as they are).
+# They stop the build in the developer presets and in CI (VARNEX_WERROR);
+# a user's release build with another compiler only reports them.
+option(VARNEX_WERROR "Treat warnings as errors (developer presets and CI)" OFF)
 add_library(varnex_warnings INTERFACE)
-target_compile_options(varnex_warnings INTERFACE -Wall -Wextra -Werror)
+target_compile_options(varnex_warnings INTERFACE -Wall -Wextra $<$<BOOL:${VARNEX_WERROR}>:-Werror>)
 # GCC 12 at -O3 reports `"text" + std::string` as an overlapping copy
 # (-Wrestrict, GCC bug 105329): a false alarm inside the standard library that
 # would stop every optimised build.

@@ -5,8 +5,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
+#include <string>
 
 #include "apps/halvent/CHalventDlg.h"
+#include "clientkit/ControlSetup.h"
 #include "clientkit/Interrupts.h"
 #include "platform/com/Com.h"
 #include "platform/user/User.h"
@@ -35,6 +38,9 @@ void PrintHelp(std::FILE* out) {
       "  varnex-ctl tray Halvent dblclick show the window\n"
       "  varnex-ctl power suspend|resume  the frames of sleep and waking\n"
       "\n"
+      "An installed Halvent registers the display controls for you at its\n"
+      "first run (as varnex-regsvr --user-setup does).\n"
+      "\n"
       "Exit status: 0 ended, 1 the window could not be created (the display\n"
       "controls are not registered: varnex-regsvr liborvane.so libvarnexx.so),\n"
       "2 bad usage.\n",
@@ -55,7 +61,14 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Step 1: controls can be hosted.
+  // Step 1: controls can be hosted. An installed suite registers its two
+  // controls for the user at the first run.
+  std::string setup;
+  clientkit::RegisterControlsForUser(clientkit::InstalledModuleFolder(), setup);
+  std::istringstream lines(setup);
+  for (std::string line; std::getline(lines, line);) {
+    std::fprintf(stderr, "Halvent: %s\n", line.c_str());
+  }
   com::CoInitialize(nullptr);
 
   // Step 2: a running Halvent is shown or hidden instead.
