@@ -83,7 +83,8 @@ class Reader {
   std::size_t m_pos = 0;
 };
 
-// The body size of each fixed-size kind; -1 for the list answer.
+// The body size of each fixed-size kind; -1 for the list answer, -3 for the
+// text request.
 long BodySize(FrameKind kind) {
   switch (kind) {
     case FrameKind::kList:
@@ -100,6 +101,8 @@ long BodySize(FrameKind kind) {
       return 8;
     case FrameKind::kListReply:
       return -1;
+    case FrameKind::kSetText:
+      return -3;
   }
   return -2;
 }
@@ -118,7 +121,8 @@ std::optional<FrameHeader> ParseHeader(std::span<const std::uint8_t> bytes) {
   }
   const long size = BodySize(static_cast<FrameKind>(kind));
   if (size == -2 || (size >= 0 && length != static_cast<std::uint32_t>(size)) ||
-      (size == -1 && length > kMaxReplyBody)) {
+      (size == -1 && length > kMaxReplyBody) ||
+      (size == -3 && (length < kMinSetTextBody || length > kMaxRequestBody))) {
     return std::nullopt;
   }
   return FrameHeader{static_cast<FrameKind>(kind), length};
@@ -147,6 +151,11 @@ std::vector<std::uint8_t> EncodeRequest(const Request& request) {
       break;
     case FrameKind::kIsVisible:
       w.U64(request.hwnd);
+      break;
+    case FrameKind::kSetText:
+      w.U64(request.hwnd);
+      w.U32(static_cast<std::uint32_t>(request.number));
+      w.Text(request.text);
       break;
     default:
       break;
@@ -184,6 +193,10 @@ std::optional<Request> ParseRequest(const FrameHeader& header, std::span<const s
       break;
     case FrameKind::kIsVisible:
       ok = r.U64(&request.hwnd);
+      break;
+    case FrameKind::kSetText:
+      ok = r.U64(&request.hwnd) && r.U32(&number) && r.Text(&request.text);
+      request.number = static_cast<std::int32_t>(number);
       break;
     default:
       return std::nullopt;

@@ -17,12 +17,14 @@ namespace user::detail {
 inline constexpr std::uint32_t kFrameMagic = 0x44575856;  // "VXWD"
 inline constexpr std::uint16_t kFrameVersion = 1;
 inline constexpr std::size_t kHeaderSize = 12;
-// Requests are small and fixed; the longest is a sent message.
-inline constexpr std::uint32_t kMaxRequestBody = 28;
 // A list answer: at most this many windows, names and captions of at most
 // kMaxText bytes each.
 inline constexpr std::uint32_t kMaxListed = 4096;
 inline constexpr std::uint32_t kMaxText = 4096;
+// Requests are small and fixed, but for the text of a control: window,
+// child id and a text of at most kMaxText bytes.
+inline constexpr std::uint32_t kMinSetTextBody = 16;
+inline constexpr std::uint32_t kMaxRequestBody = kMinSetTextBody + kMaxText;
 inline constexpr std::uint32_t kMaxReplyBody = 4 + kMaxListed * (29 + 2 * kMaxText);
 
 enum class FrameKind : std::uint16_t {
@@ -33,6 +35,7 @@ enum class FrameKind : std::uint16_t {
   kIsVisible = 5,  // IsWindowVisible
   kClick = 6,      // a dialog control's command
   kTray = 7,       // a mouse event on a window's notification icon
+  kSetText = 8,    // the text of a dialog's control, as if typed (an edit box's change follows)
   kReply = 0x80,   // the answer to any but kList
   kListReply = 0x81,
 };
@@ -61,6 +64,7 @@ struct Request {
   std::int32_t number = 0;    // kShow: the command; kClick: the child id
   std::uint64_t wParam = 0;
   std::int64_t lParam = 0;
+  std::string text;  // kSetText: the new text
 };
 
 enum class ReplyStatus : std::int32_t { kOk = 0, kNoWindow = 1, kRefused = 2 };

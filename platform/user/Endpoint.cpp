@@ -193,7 +193,7 @@ void Endpoint::Read(std::uint64_t id, Connection& c) {
   c.in.insert(c.in.end(), buffer.begin(), buffer.begin() + n);
   if (!c.header && c.in.size() >= kHeaderSize) {
     c.header = ParseHeader(std::span(c.in.data(), kHeaderSize));
-    if (!c.header || c.header->kind > FrameKind::kTray) {
+    if (!c.header || c.header->kind >= FrameKind::kReply) {  // answers are not requests
       ::close(c.fd);
       c.fd = -1;
       return;

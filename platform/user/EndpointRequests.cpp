@@ -100,6 +100,14 @@ Handling HandleRequest(const Request& request, std::vector<std::uint8_t>& answer
           },
           completeOwner);
       return Handling::kHandedOver;
+    case FrameKind::kSetText:
+      SendAsync(
+          hwnd, WM_NULL, 0, 0,
+          [hwnd, child = request.number, text = request.text]() -> LRESULT {
+            return SetTextHere(hwnd, child, text) != 0 ? 2 : 0;
+          },
+          completeOwner);
+      return Handling::kHandedOver;
     case FrameKind::kTray:
       if (!IsIconMouseMessage(request.message)) {
         return reply(ReplyStatus::kRefused, 0);

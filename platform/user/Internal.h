@@ -31,6 +31,9 @@ BOOL ShowWindowHere(HWND hwnd, int command);
 // A dialog control's command as if clicked (BM_CLICK for a button, else
 // WM_COMMAND with BN_CLICKED); 0 when the dialog is gone.
 LRESULT ClickHere(HWND dialog, int childId);
+// Sets the text of the dialog's control `childId` (an edit box tells its
+// dialog of the change); 0 when the window or the control does not exist.
+LRESULT SetTextHere(HWND dialog, int childId, const std::string& text);
 // A mouse event on the window's first notification icon with a callback
 // message; 0 when it has none.
 LRESULT NotifyIconHere(HWND hwnd, UINT mouseMessage);

@@ -115,5 +115,17 @@ LRESULT ClickHere(HWND dialog, int childId) {
   return 1;
 }
 
+LRESULT SetTextHere(HWND dialog, int childId, const std::string& text) {
+  if (!IsWindow(dialog)) {
+    return 0;
+  }
+  const HWND control = GetDlgItem(dialog, childId);
+  if (control == nullptr) {
+    return 0;
+  }
+  SetWindowTextA(control, text.c_str());
+  return 1;
+}
+
 }  // namespace detail
 }  // namespace user

@@ -330,6 +330,16 @@ bool ClickControl(HWND dialog, int childId) {
   return IsOk(Ask(dialog, request, Waiting::kHandlingSends, kOwnerTimeoutMs));
 }
 
+bool SetControlText(HWND dialog, int childId, const std::string& text) {
+  if (IsLocalHandle(dialog)) {
+    return RunOnOwner(dialog, [=] { return SetTextHere(dialog, childId, text); }) != 0;
+  }
+  Request request = MakeRequest(FrameKind::kSetText, dialog);
+  request.number = childId;
+  request.text = text;
+  return IsOk(Ask(dialog, request, Waiting::kHandlingSends, kOwnerTimeoutMs));
+}
+
 bool NotifyIconEvent(HWND hwnd, UINT mouseMessage) {
   if (IsLocalHandle(hwnd)) {
     return RunOnOwner(hwnd, [=] { return NotifyIconHere(hwnd, mouseMessage); }) != 0;

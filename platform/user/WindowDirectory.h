@@ -42,6 +42,9 @@ bool IsWindowVisibleOf(HWND hwnd);
 // mouse event on the window's notification icon (its callback message).
 // False when the window, control or icon does not exist.
 bool ClickControl(HWND dialog, int childId);
+// The text of a dialog's control (at most 4096 bytes are carried), set as
+// the program would set it: an edit box tells its dialog of the change.
+bool SetControlText(HWND dialog, int childId, const std::string& text);
 bool NotifyIconEvent(HWND hwnd, UINT mouseMessage);
 
 }  // namespace user::directory

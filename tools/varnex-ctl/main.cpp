@@ -15,6 +15,8 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+// The longest text `text` carries to another process.
+constexpr size_t kMaxControlText = 4096;
 
 void PrintHelp(FILE* out) {
   std::fprintf(out,
@@ -30,6 +32,8 @@ void PrintHelp(FILE* out) {
                "  show CAPTION            show the window with that caption\n"
                "  hide CAPTION            hide the window with that caption\n"
                "  click CAPTION ID        the command of control ID of that dialog, as if clicked\n"
+               "  text CAPTION ID TEXT    the text of control ID (an edit box) of that dialog, as\n"
+               "                          the program sets it: the dialog hears of the change\n"
                "  tray CAPTION EVENT      a mouse event on that window's notification icon;\n"
                "                          EVENT is dblclick, click or rclick\n"
                "  power EVENT [CAPTION]   the power broadcast the computer sends before it\n"
@@ -115,6 +119,26 @@ int Click(const char* caption, const char* idText) {
   return kOk;
 }
 
+int Text(const char* caption, const char* idText, const char* text) {
+  char* end = nullptr;
+  const long id = std::strtol(idText, &end, 10);
+  if (idText[0] == '\0' || *end != '\0' || id < 0 || id > 0xFFFF) {
+    return Usage("ID must be a number from 0 to 65535");
+  }
+  if (std::strlen(text) > kMaxControlText) {
+    return Usage("TEXT is longer than 4096 bytes");
+  }
+  HWND hwnd = Find("", caption);
+  if (hwnd == nullptr) {
+    return kFailed;
+  }
+  if (!user::directory::SetControlText(hwnd, static_cast<int>(id), text)) {
+    std::fprintf(stderr, "varnex-ctl: the window \"%s\" has no control %ld\n", caption, id);
+    return kFailed;
+  }
+  return kOk;
+}
+
 int Tray(const char* caption, const char* event) {
   UINT mouse = 0;
   if (std::strcmp(event, "dblclick") == 0) {
@@ -177,6 +201,9 @@ int main(int argc, char** argv) {
   }
   if (command == "click" && args == 2) {
     return Click(argv[2], argv[3]);
+  }
+  if (command == "text" && args == 3) {
+    return Text(argv[2], argv[3], argv[4]);
   }
   if (command == "tray" && args == 2) {
     return Tray(argv[2], argv[3]);

@@ -48,7 +48,7 @@ HWND WaitForWindow(const char* caption) {
 TEST(VarnexCtl, HelpAndWrongUsage) {
   const auto help = Ctl("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"windows", "close", "show", "hide", "click", "tray", "power"}) {
+  for (const char* word : {"windows", "close", "show", "hide", "click", "text", "tray", "power"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   EXPECT_EQ(Ctl("").status, 2);
@@ -56,6 +56,10 @@ TEST(VarnexCtl, HelpAndWrongUsage) {
   EXPECT_EQ(Ctl("close OnlyOne").status, 2);
   EXPECT_EQ(Ctl("click Halvent notanumber").status, 2);
   EXPECT_EQ(Ctl("tray Halvent tripleclick").status, 2);
+  EXPECT_EQ(Ctl("text Quorbit 1008").status, 2);
+  EXPECT_EQ(Ctl("text Quorbit x 6").status, 2);
+  EXPECT_EQ(Ctl("text Quorbit 1008 " + std::string(4097, 'x')).status, 2);
+  EXPECT_EQ(Ctl("text Quorbit 1008 6").status, 1);  // no Quorbit running
   EXPECT_EQ(Ctl("power hibernate").status, 2);
   EXPECT_EQ(Ctl("power suspend").status, 1);  // no Halvent running
   EXPECT_EQ(Ctl("hide NoSuchWindow").status, 1);
