@@ -9,7 +9,6 @@
 #include "apps/quorbit/LockTakeover.h"
 #include "apps/quorbit/PickerScreen.h"
 #include "apps/quorbit/QuorbitResources.h"
-#include "clientkit/CanvasSurface.h"
 #include "clientkit/Display.h"
 #include "platform/profile/Profile.h"
 #include "platform/shell/Shell.h"
@@ -135,26 +134,9 @@ BOOL CQuorbitDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CQuorbitDlg::RedrawScreen(bool reload) {
-  // Step 1.
+  // Step 1; the rest is the page's.
   UpdateData(false);
-  const HWND list = GetDlgItem(IDC_LIST);
-  // Step 2: the entries, mirrored in the list (already in its order).
-  if (reload) {
-    m_browser.LoadDirectory();
-    user::SendMessageA(list, user::LB_RESETCONTENT, 0, 0);
-    for (const Entry& entry : m_browser.Entries()) {
-      user::SendMessageA(list, user::LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.name.c_str()));
-    }
-  }
-  // Step 3.
-  m_browser.ClampSelection();
-  user::SendMessageA(list, user::LB_SETCURSEL, static_cast<WPARAM>(m_browser.ListSelection()), 0);
-  // Steps 4 to 6: the page on the background, also when it is empty.
-  clientkit::CanvasSurface canvas(IDB_BACKGROUND, ProgramModule());
-  m_browser.PageToSelection();
-  DrawPage(canvas.Dc(), m_browser, ProgramModule());
-  // Step 7.
-  clientkit::SendCanvasToDisplay(m_orvane, canvas);
+  PushPage(m_browser, GetDlgItem(IDC_LIST), m_orvane, reload, ProgramModule());
 }
 
 void CQuorbitDlg::OnUp() {

@@ -2,9 +2,13 @@
 
 #include <cctype>
 
+#include "apps/quorbit/QuorbitResources.h"
+#include "clientkit/CanvasSurface.h"
+#include "clientkit/Display.h"
 #include "clientkit/FittedText.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ResourceTable.h"
+#include "platform/user/User.h"
 
 namespace quorbit {
 namespace {
@@ -86,6 +90,28 @@ void DrawPage(HDC dc, const FileBrowser& browser, HINSTANCE module) {
       }
     }
   }
+}
+
+void PushPage(FileBrowser& browser, HWND list, clientkit::COrvaneX& server, bool reload,
+              HINSTANCE module) {
+  // Step 2: the entries, mirrored in the list. They come in the list's own
+  // order, so each string goes to the end.
+  if (reload) {
+    browser.LoadDirectory();
+    user::SendMessageA(list, user::LB_RESETCONTENT, 0, 0);
+    for (const Entry& entry : browser.Entries()) {
+      user::SendMessageA(list, user::LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.name.c_str()));
+    }
+  }
+  // Step 3.
+  browser.ClampSelection();
+  user::SendMessageA(list, user::LB_SETCURSEL, static_cast<WPARAM>(browser.ListSelection()), 0);
+  // Steps 4 to 6.
+  clientkit::CanvasSurface canvas(IDB_BACKGROUND, module);
+  browser.PageToSelection();
+  DrawPage(canvas.Dc(), browser, module);
+  // Step 7.
+  clientkit::SendCanvasToDisplay(server, canvas);
 }
 
 }  // namespace quorbit

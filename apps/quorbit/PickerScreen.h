@@ -10,6 +10,7 @@
 #include <string>
 
 #include "apps/quorbit/FileBrowser.h"
+#include "clientkit/COrvaneX.h"
 #include "platform/Types.h"
 
 namespace quorbit {
@@ -38,5 +39,12 @@ int IconFor(const Entry& entry, int rowHeight);
 // Draws rows topIndex … of `browser` (its page already chosen) on `dc`,
 // which holds the background; icons come from `module`'s resources.
 void DrawPage(HDC dc, const FileBrowser& browser, HINSTANCE module);
+
+// RedrawScreen after its field exchange: with `reload` the directory read
+// again and mirrored in the sorted list box `list`; the selection clamped
+// and shown in the list; the page chosen, drawn on background 130 of
+// `module` and handed to `server`, also when the list is empty.
+void PushPage(FileBrowser& browser, HWND list, clientkit::COrvaneX& server, bool reload,
+              HINSTANCE module);
 
 }  // namespace quorbit
