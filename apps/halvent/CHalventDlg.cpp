@@ -9,6 +9,7 @@
 #include "clientkit/CanvasSurface.h"
 #include "clientkit/Display.h"
 #include "clientkit/Ownership.h"
+#include "clientkit/ProgramWindow.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/Shell.h"
@@ -34,9 +35,7 @@ constexpr char kReadmeHint[] =
 }  // namespace
 
 std::string ProgramPath() {
-  char path[MAX_PATH] = {};
-  shell::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return path;
+  return clientkit::ProgramPath();
 }
 
 CHalventDlg::CHalventDlg()
@@ -60,16 +59,9 @@ BOOL CHalventDlg::OnInitDialog() {
   user::Dialog::OnInitDialog();
   const HWND hwnd = GetSafeHwnd();
 
-  // Step 2: the about item at the end of the system menu.
-  const std::string about = LoadProgramString(IDS_ABOUTBOX);
-  if (HMENU menu = user::GetSystemMenu(hwnd, FALSE); menu != nullptr && !about.empty()) {
-    user::AppendMenuA(menu, user::MF_SEPARATOR, 0, nullptr);
-    user::AppendMenuA(menu, user::MF_STRING, IDM_ABOUTBOX, about.c_str());
-  }
-
-  // Step 3: the window icons.
-  user::SendMessageA(hwnd, user::WM_SETICON, user::ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-  user::SendMessageA(hwnd, user::WM_SETICON, user::ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+  // Steps 2 and 3: the about item at the end of the system menu, the
+  // window icons.
+  clientkit::AddAboutItemAndIcon(hwnd, LoadProgramString(IDS_ABOUTBOX), IDM_ABOUTBOX, m_hIcon);
 
   // Step 4: the notification icon.
   AddTrayIcon();

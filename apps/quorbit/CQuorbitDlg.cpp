@@ -10,6 +10,7 @@
 #include "apps/quorbit/PickerScreen.h"
 #include "apps/quorbit/QuorbitResources.h"
 #include "clientkit/Display.h"
+#include "clientkit/ProgramWindow.h"
 #include "platform/profile/Profile.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/User.h"
@@ -21,12 +22,6 @@ constexpr INT kShowNormal = 1;  // the platform's SW_SHOWNORMAL
 constexpr DWORD kDefaultAppBuffer = 260;
 
 }  // namespace
-
-std::string ProgramPath() {
-  char path[MAX_PATH] = {};
-  shell::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return path;
-}
 
 CQuorbitDlg::CQuorbitDlg(std::string commandLine)
     : user::Dialog(*FindProgramDialog(IDD_QUORBIT_DIALOG)),
@@ -46,16 +41,9 @@ BOOL CQuorbitDlg::OnInitDialog() {
   user::Dialog::OnInitDialog();
   const HWND hwnd = GetSafeHwnd();
 
-  // Step 1: the about item at the end of the system menu.
-  const std::string about = LoadProgramString(IDS_ABOUTBOX);
-  if (HMENU menu = user::GetSystemMenu(hwnd, FALSE); menu != nullptr && !about.empty()) {
-    user::AppendMenuA(menu, user::MF_SEPARATOR, 0, nullptr);
-    user::AppendMenuA(menu, user::MF_STRING, IDM_ABOUTBOX, about.c_str());
-  }
-
-  // Step 2: the window icons.
-  user::SendMessageA(hwnd, user::WM_SETICON, user::ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-  user::SendMessageA(hwnd, user::WM_SETICON, user::ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+  // Steps 1 and 2: the about item at the end of the system menu, the
+  // window icons.
+  clientkit::AddAboutItemAndIcon(hwnd, LoadProgramString(IDS_ABOUTBOX), IDM_ABOUTBOX, m_hIcon);
 
   // Step 3: the start values, and the first page.
   m_browser.topIndex = 0;
@@ -212,7 +200,7 @@ void CQuorbitDlg::HandOverDisplay() {
                                     SettingsFilePath("Varnex.ini").c_str());
   const std::string defaultApp(value);
   // Step 4: Quorbit itself is the default application.
-  if (::strcasecmp(defaultApp.c_str(), ProgramPath().c_str()) == 0) {
+  if (::strcasecmp(defaultApp.c_str(), clientkit::ProgramPath().c_str()) == 0) {
     m_orvane.SwitchOff();
     return;
   }

@@ -54,7 +54,4 @@ class CQuorbitDlg : public user::Dialog {
   bool m_closing = false;
 };
 
-// The full path of the running program file.
-std::string ProgramPath();
-
 }  // namespace quorbit

@@ -1,10 +1,6 @@
 #include "apps/quorbit/QuorbitResources.h"
 
-#include <utility>
-
-#include "platform/gdi/BmpFile.h"
-#include "platform/gdi/Gdi.h"
-#include "platform/gdi/ResourceTable.h"
+#include "clientkit/ProgramWindow.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/Messages.h"
 
@@ -93,15 +89,8 @@ HMODULE ProgramModule() {
 }
 
 HICON LoadProgramIcon() {
-  static const HBITMAP icon = []() -> HBITMAP {
-    const auto bytes = gdi::FindResourceBytes(ProgramModule(), kIconType, IDR_MAINFRAME);
-    if (bytes.empty()) {
-      return nullptr;
-    }
-    gdi::BitmapResult read = gdi::ReadBmp(bytes);
-    return read.bitmap ? gdi::CreateBitmapHandle(std::move(*read.bitmap)) : nullptr;
-  }();
-  return reinterpret_cast<HICON>(icon);
+  static const HICON icon = clientkit::LoadIconResource(ProgramModule(), IDR_MAINFRAME);
+  return icon;
 }
 
 }  // namespace quorbit

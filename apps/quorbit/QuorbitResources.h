@@ -29,9 +29,6 @@ inline constexpr int IDC_MAX_ROWS = 1008;
 inline constexpr int IDC_FOLDER_APP = 1009;
 inline constexpr int IDC_STATIC = -1;
 
-// The resource type the icon is compiled in as (a one-bit BMP file).
-inline constexpr char kIconType[] = "ICON";
-
 // The string resource `id`; empty when the program has none.
 std::string LoadProgramString(UINT id);
 

@@ -5,25 +5,14 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/registry/DesktopEntry.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/file/Xdg.h"
+#include "platform/registry/DesktopEntry.h"
 
 namespace registry::detail {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool SameNameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // The absolute folders of a colon-separated XDG list, or its default.
 std::vector<fs::path> FolderList(const char* variable, std::string_view fallback) {

@@ -18,6 +18,10 @@ struct DesktopEntry {
 
 DesktopEntry ReadDesktopEntry(std::string_view text);
 
+// Whether two names are the same without regard to (ASCII) letter case, as
+// registry names compare.
+bool SameNameNoCase(std::string_view a, std::string_view b);
+
 // `text` without the spaces and tabs around it (and a carriage return at
 // its end).
 std::string_view TrimBlanks(std::string_view text);

@@ -17,17 +17,6 @@ constexpr std::array<std::string_view, 5> kRunKeyPath = {"SOFTWARE", "Microsoft"
                                                          "CurrentVersion", "Run"};
 constexpr std::string_view kSuffix = ".desktop";
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::filesystem::path AutostartFolder() {
   return file::ConfigHome() / "autostart";
 }
@@ -46,7 +35,7 @@ std::filesystem::path EntryFile(const std::string& name, bool* exists) {
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     const std::string file = entry.path().filename().string();
     if (file.size() > kSuffix.size() && file.ends_with(kSuffix) &&
-        SameName(std::string_view(file).substr(0, file.size() - kSuffix.size()), name)) {
+        SameNameNoCase(std::string_view(file).substr(0, file.size() - kSuffix.size()), name)) {
       *exists = true;
       return entry.path();
     }
@@ -64,7 +53,7 @@ constexpr std::string_view kEscapedInQuotes = "\"`$\\";
 bool IsRunKeyPath(const std::vector<std::string>& path) {
   if (path.size() != kRunKeyPath.size()) return false;
   for (size_t i = 0; i < path.size(); ++i) {
-    if (!SameName(path[i], kRunKeyPath[i])) return false;
+    if (!SameNameNoCase(path[i], kRunKeyPath[i])) return false;
   }
   return true;
 }
