@@ -11,16 +11,25 @@ target_compile_options(varnex_warnings INTERFACE -Wall -Wextra $<$<BOOL:${VARNEX
 # would stop every optimised build.
 target_compile_options(varnex_warnings INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
-# varnex_add_test(NAME SOURCES a.cpp ... LIBS lib ...)
+# varnex_add_test(NAME SOURCES a.cpp ... LIBS lib ... NEEDS target ... TIMEOUT s)
 # A GoogleTest executable whose cases each run as their own CTest test, in a
-# process with fresh XDG folders (see testing/TestMain.cpp).
+# process with fresh XDG folders (see testing/TestMain.cpp). Every target in
+# NEEDS (a module the test loads, a program it starts) is built before the
+# test, and its file's path is the definition <TARGET>_PATH, upper case with
+# '-' as '_' (orvane: ORVANE_PATH, varnex-regsvr: VARNEX_REGSVR_PATH).
 function(varnex_add_test name)
   if(NOT VARNEX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(arg "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "" "TIMEOUT" "SOURCES;LIBS;NEEDS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} varnex_test_main varnex_warnings)
+  foreach(needed IN LISTS arg_NEEDS)
+    add_dependencies(${name} ${needed})
+    string(TOUPPER "${needed}" definition)
+    string(REPLACE "-" "_" definition "${definition}")
+    target_compile_definitions(${name} PRIVATE ${definition}_PATH="$<TARGET_FILE:${needed}>")
+  endforeach()
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 120)
   endif()

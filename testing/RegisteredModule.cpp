@@ -4,15 +4,15 @@
 
 #include <filesystem>
 
-#include "platform/com/tests/RunProgram.h"
 #include "platform/registry/Registry.h"
+#include "testing/ChildProcess.h"
 #include "testing/TestEnv.h"
 
 namespace testing_env {
 
 std::string RegisterModule(const std::string& path) {
   const std::string regsvr = (BinDir() / "varnex-regsvr").string();
-  const auto run = testhelp::RunProgram({regsvr, "-s", path});
+  const auto run = testing_env::RunProgram({regsvr, "-s", path});
   if (run.status != 0) {
     ADD_FAILURE() << "varnex-regsvr -s " << path << " ended with " << run.status << ":\n"
                   << run.output;

@@ -4,27 +4,17 @@
 
 #include "arbiter/ControlFace.h"
 #include "platform/gdi/Gdi.h"
+#include "testing/TestCanvas.h"
 
 namespace {
 
 // The control's face on a small black one-bit surface: bounds (2, 1)-(14, 9).
 class ControlFaceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_dc = gdi::CreateCompatibleDC(nullptr);
-    m_bitmap = gdi::CreateBitmap(16, 10, 1, 1, nullptr);  // all black
-    m_previous = gdi::SelectObject(m_dc, m_bitmap);
-  }
-  void TearDown() override {
-    gdi::SelectObject(m_dc, m_previous);
-    gdi::DeleteObject(m_bitmap);
-    gdi::DeleteDC(m_dc);
-  }
-  bool Black(int x, int y) const { return gdi::GetPixel(m_dc, x, y) == RGB(0, 0, 0); }
+  bool Black(int x, int y) const { return m_canvas.Black(x, y); }
 
-  HDC m_dc = nullptr;
-  HBITMAP m_bitmap = nullptr;
-  HGDIOBJ m_previous = nullptr;
+  testing_env::TestCanvas m_canvas{16, 10, 1, testing_env::TestCanvas::kBlack};
+  const HDC m_dc = m_canvas.Dc();
   const RECT m_bounds{2, 1, 14, 9};
 };
 

@@ -12,17 +12,15 @@
 
 #include "arbiter/DisplayLock.h"
 #include "platform/file/SharedFile.h"
+#include "testing/FileText.h"
 #include "testing/TestEnv.h"
 
 namespace {
 
+using testing_env::ReadFileText;
+
 using arbiter::DisplayLock;
 using namespace std::string_literals;
-
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void Spit(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -97,7 +95,7 @@ TEST_F(DisplayLockTest, FreeFileIsTakenAtOnce) {
     const auto outcome = lock.Lock(m_path, "#32770", "Halvent", "/opt/varnex/halvent");
     EXPECT_TRUE(outcome.owner);
     EXPECT_EQ(outcome.error, ERROR_SUCCESS);
-    EXPECT_EQ(Slurp(m_path), "#32770\tHalvent\t/opt/varnex/halvent\0"s);
+    EXPECT_EQ(ReadFileText(m_path), "#32770\tHalvent\t/opt/varnex/halvent\0"s);
     EXPECT_TRUE(world.lookups.empty());
     EXPECT_TRUE(world.closed.empty());
     EXPECT_EQ(world.sleeps, std::vector<DWORD>{1000});
@@ -119,7 +117,7 @@ TEST_F(DisplayLockTest, HolderIsAskedEveryPassUntilItLetsGo) {
   EXPECT_TRUE(outcome.owner);
   EXPECT_EQ(m_world.closed, (std::vector<HWND>{FakeWindow(9), FakeWindow(9), FakeWindow(9)}));
   EXPECT_EQ(m_world.sleeps, (std::vector<DWORD>{100, 100, 100, 1000}));
-  EXPECT_EQ(Slurp(m_path), "TelvaneClass\tTelvane\tdvbviewer\0"s);
+  EXPECT_EQ(ReadFileText(m_path), "TelvaneClass\tTelvane\tdvbviewer\0"s);
   EXPECT_TRUE(lock.IsHolding());
 }
 
@@ -150,7 +148,7 @@ TEST_F(DisplayLockTest, RecordDecidesWhichWindowIsAsked) {
     if (!c.lookups.empty()) {
       EXPECT_EQ(world.lookups.front(), c.lookups.front());
     }
-    EXPECT_EQ(Slurp(m_path), c.record);  // the holder's record is untouched
+    EXPECT_EQ(ReadFileText(m_path), c.record);  // the holder's record is untouched
     EXPECT_FALSE(lock.IsHolding());
   }
 }
@@ -177,7 +175,7 @@ TEST_F(DisplayLockTest, ImmediateRefusals) {
     EXPECT_TRUE(world.lookups.empty());
     EXPECT_FALSE(lock.IsHolding());
   }
-  EXPECT_EQ(Slurp(m_path), "Stale\tHolder\tx\0"s);  // refused arguments leave the file alone
+  EXPECT_EQ(ReadFileText(m_path), "Stale\tHolder\tx\0"s);  // refused arguments leave the file alone
 
   // A holder whose record names no window at all.
   auto holder = HoldWith("\t\tnameless\0"s);
@@ -193,7 +191,7 @@ TEST_F(DisplayLockTest, LockWhileHoldingAndUnlock) {
   // A second Lock keeps the hold and the record, and asks nobody to close.
   EXPECT_TRUE(lock.Lock(m_path, "X", "Y", "z").owner);
   EXPECT_EQ(m_world.sleeps.size(), 1u);
-  EXPECT_EQ(Slurp(m_path), "A\tB\tc\0"s);
+  EXPECT_EQ(ReadFileText(m_path), "A\tB\tc\0"s);
 
   // Another control in this process is refused while the hold lasts (its
   // holder's window cannot be found here).
@@ -208,7 +206,7 @@ TEST_F(DisplayLockTest, LockWhileHoldingAndUnlock) {
   lock.Unlock();  // no effect
   EXPECT_FALSE(lock.IsHolding());
   EXPECT_FALSE(file::IsHeldByWriter(m_path.c_str()));
-  EXPECT_EQ(Slurp(m_path), "A\tB\tc\0"s);  // the record stays after Unlock
+  EXPECT_EQ(ReadFileText(m_path), "A\tB\tc\0"s);  // the record stays after Unlock
   EXPECT_TRUE(second.Lock(m_path, "D", "E", "f").owner);
   EXPECT_TRUE(other.closed.empty());
 }

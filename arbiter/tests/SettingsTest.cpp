@@ -12,9 +12,12 @@
 #include "arbiter/KeyMap.h"
 #include "arbiter/SuiteFiles.h"
 #include "arbiter/tests/LaunchLog.h"
+#include "testing/FileText.h"
 #include "testing/TestEnv.h"
 
 namespace {
+
+using testing_env::ReadFileText;
 
 using arbiter_test::AwaitLaunches;
 using arbiter_test::ForgetLaunches;
@@ -26,11 +29,6 @@ std::filesystem::path ConfigHome() {
 
 void WriteText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(SuiteFilePath, SettingsFolderIsLookedUpEveryTime) {
@@ -57,7 +55,7 @@ TEST(DefaultApp, RecordedPathDecidesWhatStarts) {
   const auto app = testing_env::Root() / "apps" / "Halvent";
   InstallProbe(app);
   arbiter::SetDefaultApp(app.string());
-  EXPECT_NE(ReadText(ConfigHome() / "Varnex.ini").find("[General]"), std::string::npos);
+  EXPECT_NE(ReadFileText(ConfigHome() / "Varnex.ini").find("[General]"), std::string::npos);
 
   // The default application itself, letters in another case: nothing starts.
   std::string shouted = app.string();

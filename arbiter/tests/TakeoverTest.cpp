@@ -18,14 +18,17 @@
 #include "arbiter/LockPause.h"
 #include "arbiter/tests/HoldClient.h"
 #include "arbiter/tests/LaunchLog.h"
-#include "platform/com/tests/RunProgram.h"
 #include "platform/file/SharedFile.h"
 #include "platform/user/Messages.h"
 #include "platform/user/User.h"
+#include "testing/ChildProcess.h"
+#include "testing/FileText.h"
 #include "testing/RegisteredModule.h"
 #include "testing/TestEnv.h"
 
 namespace {
+
+using testing_env::ReadFileText;
 
 using arbiter_test::HoldClient;
 using namespace std::chrono_literals;
@@ -34,11 +37,6 @@ using Clock = std::chrono::steady_clock;
 
 std::filesystem::path LockFile() {
   return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Varnex.lck";
-}
-
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Handles what reaches this thread's windows for a while.
@@ -62,7 +60,7 @@ void CloseWindowOf(const std::string& windowClass, const std::string& caption) {
 class TakeoverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_PATH).empty());
     UseTimeDivisor(10);
   }
 
@@ -83,7 +81,7 @@ class TakeoverTest : public ::testing::Test {
 TEST_F(TakeoverTest, LaterClientClosesTheHolderAndTakesOver) {
   HoldClient first("HoldA", "Client A", "/opt/a");
   ASSERT_TRUE(first.Said("owner")) << first.Output();
-  EXPECT_EQ(Slurp(LockFile()), "HoldA\tClient A\t/opt/a\0"s);
+  EXPECT_EQ(ReadFileText(LockFile()), "HoldA\tClient A\t/opt/a\0"s);
 
   HoldClient second("HoldB", "Client B", "/opt/b");
   ASSERT_TRUE(second.Said("owner")) << second.Output();
@@ -91,13 +89,13 @@ TEST_F(TakeoverTest, LaterClientClosesTheHolderAndTakesOver) {
   EXPECT_EQ(first.Wait(), 0);
   // The first gave the display up before the second could own it.
   EXPECT_LT(first.StampOf("closed"), second.StampOf("owner"));
-  EXPECT_EQ(Slurp(LockFile()), "HoldB\tClient B\t/opt/b\0"s);
+  EXPECT_EQ(ReadFileText(LockFile()), "HoldB\tClient B\t/opt/b\0"s);
   EXPECT_TRUE(file::IsHeldByWriter(LockFile().c_str()));
 
   CloseWindowOf("HoldB", "Client B");
   EXPECT_EQ(second.Wait(), 0);
   EXPECT_FALSE(file::IsHeldByWriter(LockFile().c_str()));
-  EXPECT_EQ(Slurp(LockFile()), "HoldB\tClient B\t/opt/b\0"s);  // the record stays
+  EXPECT_EQ(ReadFileText(LockFile()), "HoldB\tClient B\t/opt/b\0"s);  // the record stays
 }
 
 // A file nobody holds is taken at once, even when the window its record
@@ -129,7 +127,7 @@ TEST_F(TakeoverTest, StaleLockIsTakenWithoutCloseRequest) {
   EXPECT_LT(Clock::now() - start, 8s);  // one 1-second pause, no passes of retries
   Pump(50ms);
   EXPECT_EQ(closeRequests, 0);
-  EXPECT_EQ(Slurp(LockFile()), "HoldC\tClient C\t/opt/c\0"s);
+  EXPECT_EQ(ReadFileText(LockFile()), "HoldC\tClient C\t/opt/c\0"s);
   CloseWindowOf("HoldC", "Client C");
   EXPECT_EQ(client.Wait(), 0);
   user::DestroyWindow(window);
@@ -143,7 +141,7 @@ TEST_F(TakeoverTest, HolderWhoseWindowCannotBeFoundKeepsTheDisplay) {
   // 102 passes of 100 ms / 10 were slept before giving up.
   EXPECT_GE(Clock::now() - start, 1020ms);
   EXPECT_EQ(client.Wait(), 1);
-  EXPECT_EQ(Slurp(LockFile()), "Nobody\tHome\tghost\0"s);
+  EXPECT_EQ(ReadFileText(LockFile()), "Nobody\tHome\tghost\0"s);
 }
 
 TEST_F(TakeoverTest, RecordNamingNoWindowIsRefusedAtOnce) {
@@ -193,7 +191,8 @@ TEST_F(TakeoverTest, FourClientsRacingManyTimes) {
       latest = std::max(latest, client->StampOf("owner"));
     }
     EXPECT_EQ(owner->StampOf("owner"), latest) << "round " << round;
-    EXPECT_EQ(Slurp(LockFile()), "Racer\t" + owner->Caption() + "\tracer\0"s) << "round " << round;
+    EXPECT_EQ(ReadFileText(LockFile()), "Racer\t" + owner->Caption() + "\tracer\0"s)
+        << "round " << round;
   }
   const HoldClient* last = nullptr;
   for (auto& client : clients) {
@@ -234,13 +233,13 @@ TEST_F(TakeoverTest, FourClientsRacingManyTimes) {
 // The command-line side: the record as `status` shows it, and `key`.
 TEST_F(TakeoverTest, StatusAndKeyCommands) {
   const std::string ctl = (testing_env::BinDir() / "varnex-ctl").string();
-  auto status = testhelp::RunProgram({ctl, "status"});
+  auto status = testing_env::RunProgram({ctl, "status"});
   EXPECT_EQ(status.status, 0);
   EXPECT_NE(status.output.find("held\tno"), std::string::npos) << status.output;
 
   HoldClient client("HoldF", "Client F", "/opt/f");
   ASSERT_TRUE(client.Said("owner")) << client.Output();
-  status = testhelp::RunProgram({ctl, "status"});
+  status = testing_env::RunProgram({ctl, "status"});
   EXPECT_NE(status.output.find("held\tyes"), std::string::npos) << status.output;
   EXPECT_NE(status.output.find("class\tHoldF\ncaption\tClient F\nprogram\t/opt/f\n"),
             std::string::npos)
@@ -254,13 +253,13 @@ TEST_F(TakeoverTest, StatusAndKeyCommands) {
   std::ofstream(config / "VarnexRemote.ini") << "[Keys]\n12=Play\n";
   std::ofstream(config / "Varnex.ini") << "[Global]\nPlay=" << (bin / "player").string() << "\n";
   arbiter_test::ForgetLaunches();
-  const auto key = testhelp::RunProgram({ctl, "key", "12"});
+  const auto key = testing_env::RunProgram({ctl, "key", "12"});
   EXPECT_EQ(key.status, 0);
   EXPECT_EQ(key.output, "Play\n");
   const auto launches = arbiter_test::AwaitLaunches(1);
   ASSERT_EQ(launches.size(), 1u);
   EXPECT_EQ(launches[0].program, (bin / "player").string());
-  EXPECT_EQ(testhelp::RunProgram({ctl, "key", "40000"}).status, 2);
+  EXPECT_EQ(testing_env::RunProgram({ctl, "key", "40000"}).status, 2);
 }
 
 }  // namespace

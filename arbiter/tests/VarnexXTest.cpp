@@ -19,27 +19,25 @@
 #include "arbiter/VarnexXIds.h"
 #include "platform/com/Com.h"
 #include "platform/com/PropertyPages.h"
-#include "platform/com/tests/RunProgram.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ResourceTable.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/DialogBox.h"
 #include "platform/user/Messages.h"
 #include "platform/user/User.h"
+#include "testing/ChildProcess.h"
+#include "testing/FileText.h"
 #include "testing/RegisteredModule.h"
 
 namespace {
+
+using testing_env::ReadFileText;
 
 using namespace arbiter;
 using namespace std::string_literals;
 using com::Variant;
 
 using testing_env::ClassesRootValue;
-
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::filesystem::path SettingsFile(const char* name) {
   return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / name;
@@ -51,7 +49,7 @@ const std::string kPageKey = "CLSID\\" + com::FormatGuid(kClsidVarnexXPropPage);
 class VarnexXTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_modulePath = testing_env::RegisterModule(VARNEXX_MODULE);
+    m_modulePath = testing_env::RegisterModule(VARNEXX_PATH);
     ASSERT_FALSE(m_modulePath.empty());
     // The pauses of Lock shrink a hundredfold for these tests.
     setenv(kTestTimeDivisorVariable, "100", 1);
@@ -106,7 +104,7 @@ TEST_F(VarnexXTest, RegistrationWritesExactlyTheControlAndPageKeys) {
   EXPECT_EQ(com::CLSIDFromProgID("VARNEXX.VarnexXCtrl.1", &byProgId), com::S_OK);
   EXPECT_EQ(byProgId, kClsidVarnexX);
 
-  const auto run = testhelp::RunProgram({REGSVR_PROGRAM, "-u", "-s", VARNEXX_MODULE});
+  const auto run = testing_env::RunProgram({VARNEX_REGSVR_PATH, "-u", "-s", VARNEXX_PATH});
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(ClassesRootValue(kControlKey), "<no key>");
   EXPECT_EQ(ClassesRootValue(kPageKey), "<no key>");
@@ -117,13 +115,13 @@ TEST_F(VarnexXTest, RegistrationWritesExactlyTheControlAndPageKeys) {
 // A registry that cannot take the type library: the module says so with
 // SELFREG_E_TYPELIB and registers no class.
 TEST_F(VarnexXTest, RegistrationWithoutTypeLibraryRegistersNoClass) {
-  const auto run = testhelp::RunProgram({REGSVR_PROGRAM, "-u", "-s", VARNEXX_MODULE});
+  const auto run = testing_env::RunProgram({VARNEX_REGSVR_PATH, "-u", "-s", VARNEXX_PATH});
   ASSERT_EQ(run.status, 0) << run.output;
   const auto data = std::filesystem::path(std::getenv("XDG_DATA_HOME"));
   std::filesystem::remove_all(data / "varnex");
   std::ofstream(data / "varnex") << "not a folder";
 
-  void* module = dlopen(VARNEXX_MODULE, RTLD_NOW);
+  void* module = dlopen(VARNEXX_PATH, RTLD_NOW);
   ASSERT_NE(module, nullptr);
   using Entry = HRESULT (*)();
   auto reg = reinterpret_cast<Entry>(dlsym(module, "DllRegisterServer"));
@@ -212,7 +210,7 @@ TEST_F(VarnexXTest, LockHoldsUntilUnlockOrTheControlGoes) {
   bool owner = false;
   ASSERT_EQ(Lock(first.Get(), "#32770", "Halvent", "/opt/halvent", &owner), com::S_OK);
   EXPECT_TRUE(owner);
-  EXPECT_EQ(Slurp(lockFile), "#32770\tHalvent\t/opt/halvent\0"s);
+  EXPECT_EQ(ReadFileText(lockFile), "#32770\tHalvent\t/opt/halvent\0"s);
 
   // A second control cannot take it: the window of the record is nowhere.
   auto second = NewControl();
@@ -223,7 +221,7 @@ TEST_F(VarnexXTest, LockHoldsUntilUnlockOrTheControlGoes) {
   EXPECT_FALSE(owner);
 
   ASSERT_EQ(com::InvokeById(first.Get(), kDispidUnlock, com::DISPATCH_METHOD, {}), com::S_OK);
-  EXPECT_EQ(Slurp(lockFile), "#32770\tHalvent\t/opt/halvent\0"s);
+  EXPECT_EQ(ReadFileText(lockFile), "#32770\tHalvent\t/opt/halvent\0"s);
   ASSERT_EQ(Lock(second.Get(), "Other", "Client", "other", &owner), com::S_OK);
   EXPECT_TRUE(owner);
 
@@ -404,7 +402,7 @@ TEST_F(VarnexXTest, OnePropertyPageShowingDialog200) {
 // The toolbox picture named by the registration, and the about box's icon,
 // are compiled into the module.
 TEST_F(VarnexXTest, ModuleCarriesItsPictures) {
-  void* module = dlopen(VARNEXX_MODULE, RTLD_NOW);
+  void* module = dlopen(VARNEXX_PATH, RTLD_NOW);
   ASSERT_NE(module, nullptr);
   const HMODULE handle = shell::ModuleFromAddress(dlsym(module, "DllGetClassObject"));
   const HBITMAP toolbox = gdi::LoadBitmapA(handle, gdi::MAKEINTRESOURCEA(1));
@@ -421,7 +419,7 @@ TEST_F(VarnexXTest, ModuleCarriesItsPictures) {
 }
 
 TEST_F(VarnexXTest, ModuleAnswersOnlyItsOwnClasses) {
-  void* module = dlopen(VARNEXX_MODULE, RTLD_NOW);
+  void* module = dlopen(VARNEXX_PATH, RTLD_NOW);
   ASSERT_NE(module, nullptr);
   using GetClassObject = HRESULT (*)(com::REFCLSID, com::REFIID, void**);
   auto get = reinterpret_cast<GetClassObject>(dlsym(module, "DllGetClassObject"));

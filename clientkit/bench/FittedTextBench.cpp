@@ -7,8 +7,8 @@
 #include <string>
 
 #include "clientkit/FittedText.h"
-#include "clientkit/tests/TestCanvas.h"
 #include "platform/gdi/Gdi.h"
+#include "testing/TestCanvas.h"
 
 namespace {
 
@@ -19,18 +19,18 @@ static_assert(std::char_traits<char>::length(kTitle) == 60);
 
 // Halvent's time: start height 43, the width decides.
 void BM_FittedTime(benchmark::State& state) {
-  clientkit::testing::TestCanvas canvas;
+  testing_env::TestCanvas canvas;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    clientkit::DrawFittedText(canvas.dc(), 64, 0, 128, 32, kTime, clientkit::kFitCapDefault);
+    clientkit::DrawFittedText(canvas.Dc(), 64, 0, 128, 32, kTime, clientkit::kFitCapDefault);
   }
 }
 BENCHMARK(BM_FittedTime)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly();
 
 // SonviraHelper's title: start height 29, wrapped over several lines.
 void BM_FittedTitle(benchmark::State& state) {
-  clientkit::testing::TestCanvas canvas;
+  testing_env::TestCanvas canvas;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    clientkit::DrawFittedText(canvas.dc(), 0, 20, 128, 58, kTitle, clientkit::kFitCapSonvira);
+    clientkit::DrawFittedText(canvas.Dc(), 0, 20, 128, 58, kTitle, clientkit::kFitCapSonvira);
   }
 }
 BENCHMARK(BM_FittedTitle)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly();
@@ -38,9 +38,9 @@ BENCHMARK(BM_FittedTitle)->Unit(benchmark::kMicrosecond)->Repetitions(9)->Report
 // The same title with the default cap: the longest scan a client makes, from
 // height 51 down.
 void BM_FittedTitleDefaultCap(benchmark::State& state) {
-  clientkit::testing::TestCanvas canvas;
+  testing_env::TestCanvas canvas;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    clientkit::DrawFittedText(canvas.dc(), 0, 20, 128, 58, kTitle, clientkit::kFitCapDefault);
+    clientkit::DrawFittedText(canvas.Dc(), 0, 20, 128, 58, kTitle, clientkit::kFitCapDefault);
   }
 }
 BENCHMARK(BM_FittedTitleDefaultCap)

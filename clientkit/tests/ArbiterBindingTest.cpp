@@ -28,7 +28,7 @@ TEST_F(ArbiterTest, TakeDisplayLocksOrAsksTheClientToClose) {
   // SonviraHelper's identity: the caption is the empty string.
   const ClientIdentity sonvira{"Winamp v1.x", "", "winamp.exe"};
   EXPECT_TRUE(TakeDisplay(first, sonvira, winamp.GetSafeHwnd()));
-  EXPECT_EQ(Slurp(SettingsFile("Varnex.lck")), "Winamp v1.x\t\twinamp.exe\0"s);
+  EXPECT_EQ(ReadFileText(SettingsFile("Varnex.lck")), "Winamp v1.x\t\twinamp.exe\0"s);
 
   // The holder's window is nowhere to be found, so a second client is
   // refused and asks its own window to close; its start goes on.
@@ -48,7 +48,7 @@ TEST_F(ArbiterTest, TakeDisplayLocksOrAsksTheClientToClose) {
   EXPECT_TRUE(TakeDisplay(second, telvane, third.GetSafeHwnd()));
   PumpPending();
   EXPECT_FALSE(third.Cancelled());
-  EXPECT_EQ(Slurp(SettingsFile("Varnex.lck")), "TfrmMain\tDVB Viewer\tdvbviewer.exe\0"s);
+  EXPECT_EQ(ReadFileText(SettingsFile("Varnex.lck")), "TfrmMain\tDVB Viewer\tdvbviewer.exe\0"s);
   second.Unlock();
 }
 
@@ -58,7 +58,7 @@ TEST_F(ArbiterTest, DefaultApplicationIsRecordedAndNotStartedForItself) {
   CVarnexX varnex;
   ASSERT_TRUE(varnex.CreateAtRunTime(dialog.GetSafeHwnd()));
   varnex.SetDefaultApp("/opt/varnex/Halvent");
-  EXPECT_NE(Slurp(SettingsFile("Varnex.ini")).find("DefaultApp=/opt/varnex/Halvent"),
+  EXPECT_NE(ReadFileText(SettingsFile("Varnex.ini")).find("DefaultApp=/opt/varnex/Halvent"),
             std::string::npos);
   EXPECT_EQ(varnex.StartDefaultApp("/opt/varnex/Halvent"), FALSE);
 }

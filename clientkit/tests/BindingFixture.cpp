@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "platform/com/Com.h"
-#include "platform/com/tests/RunProgram.h"
 #include "platform/hid/tests/MessagePump.h"
 #include "platform/user/Messages.h"
+#include "testing/ChildProcess.h"
 
 namespace clientkit_test {
 
@@ -32,13 +32,8 @@ std::filesystem::path SettingsFile(const char* name) {
   return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / name;
 }
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void ArbiterTest::SetUp() {
-  const auto run = testhelp::RunProgram({REGSVR_PROGRAM, "-s", VARNEXX_MODULE});
+  const auto run = testing_env::RunProgram({VARNEX_REGSVR_PATH, "-s", VARNEXX_PATH});
   ASSERT_EQ(run.status, 0) << run.output;
   // The arbitration control's pauses shrink a hundredfold.
   setenv("VARNEX_TEST_TIME_DIVISOR", "100", 1);
@@ -53,7 +48,7 @@ void ArbiterTest::TearDown() {
 
 void DisplayTest::SetUp() {
   ASSERT_TRUE(m_lcd.Running());
-  const auto run = testhelp::RunProgram({REGSVR_PROGRAM, "-s", ORVANE_MODULE});
+  const auto run = testing_env::RunProgram({VARNEX_REGSVR_PATH, "-s", ORVANE_PATH});
   ASSERT_EQ(run.status, 0) << run.output;
   ArbiterTest::SetUp();
 }

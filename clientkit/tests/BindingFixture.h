@@ -11,6 +11,7 @@
 
 #include "platform/user/Dialog.h"
 #include "server/tests/LcdProcess.h"
+#include "testing/FileText.h"
 
 namespace clientkit_test {
 
@@ -36,7 +37,7 @@ user::DialogTemplate HalventLikeTemplate();
 
 // A file of the settings folder.
 std::filesystem::path SettingsFile(const char* name);
-std::string Slurp(const std::filesystem::path& path);
+using testing_env::ReadFileText;
 
 class ArbiterTest : public ::testing::Test {
  protected:

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "clientkit/FittedText.h"
-#include "clientkit/tests/TestCanvas.h"
 #include "platform/gdi/Gdi.h"
+#include "testing/TestCanvas.h"
 
 namespace {
 
-using clientkit::testing::TestCanvas;
+using testing_env::TestCanvas;
 
 // The font the routine is to build from a template: Arial at `cell` pixels,
 // natural width, every other field the template's.
@@ -40,7 +40,7 @@ RECT TextWith(HDC dc, const gdi::LOGFONTA& font, const char* text, RECT box, UIN
 
 bool FitsAt(const gdi::LOGFONTA& pattern, const char* text, RECT box, int cell) {
   TestCanvas scratch;
-  const RECT m = TextWith(scratch.dc(), ArialAt(pattern, cell), text, box, gdi::DT_CALCRECT);
+  const RECT m = TextWith(scratch.Dc(), ArialAt(pattern, cell), text, box, gdi::DT_CALCRECT);
   return m.bottom - m.top <= box.bottom - box.top && m.right - m.left <= box.right - box.left;
 }
 
@@ -49,8 +49,8 @@ bool FitsAt(const gdi::LOGFONTA& pattern, const char* text, RECT box, int cell) 
 std::optional<int> DrawnHeight(const TestCanvas& fitted, const gdi::LOGFONTA& pattern,
                                const char* text, RECT box, int start) {
   for (int cell = start; cell >= 2; --cell) {
-    TestCanvas reference(fitted.pixels().Width(), fitted.pixels().Height());
-    TextWith(reference.dc(), ArialAt(pattern, cell), text, box, 0);
+    TestCanvas reference(fitted.Pixels().Width(), fitted.Pixels().Height());
+    TextWith(reference.Dc(), ArialAt(pattern, cell), text, box, 0);
     if (reference.SamePixels(fitted)) return cell;
   }
   return std::nullopt;
@@ -89,7 +89,7 @@ TEST(DrawFittedText, DrawsTheLargestHeightThatFits) {
   for (const FitCase& c : cases) {
     SCOPED_TRACE(c.name);
     TestCanvas fitted;
-    clientkit::DrawFittedText(fitted.dc(), c.box.left, c.box.top, c.box.right, c.box.bottom, c.text,
+    clientkit::DrawFittedText(fitted.Dc(), c.box.left, c.box.top, c.box.right, c.box.bottom, c.text,
                               c.fitCap);
     ASSERT_GT(fitted.BlackCount(), 0);
     const std::optional<int> cell = DrawnHeight(fitted, template_, c.text, c.box, c.start);
@@ -106,19 +106,19 @@ TEST(DrawFittedText, DrawsTheLargestHeightThatFits) {
 
 TEST(DrawFittedText, AmpersandShowsAndUnderlinesNothing) {
   TestCanvas fitted;
-  clientkit::DrawFittedText(fitted.dc(), 0, 0, 128, 20, "R&B", clientkit::kFitCapDefault);
+  clientkit::DrawFittedText(fitted.Dc(), 0, 0, 128, 20, "R&B", clientkit::kFitCapDefault);
   // The literal text drawn at the same height gives the same pixels; the
   // prefix-processed one ("R" and an underlined "B") does not.
   const gdi::LOGFONTA font = ArialAt(gdi::SystemFontDescription(), 20);
   TestCanvas literal;
-  TextWith(literal.dc(), font, "R&B", {0, 0, 128, 20}, 0);
+  TextWith(literal.Dc(), font, "R&B", {0, 0, 128, 20}, 0);
   EXPECT_EQ(fitted.Art(), literal.Art());
   TestCanvas prefixed;
   HFONT handle = gdi::CreateFontIndirectA(&font);
-  HGDIOBJ previous = gdi::SelectObject(prefixed.dc(), handle);
+  HGDIOBJ previous = gdi::SelectObject(prefixed.Dc(), handle);
   RECT box{0, 0, 128, 20};
-  gdi::DrawTextA(prefixed.dc(), "R&B", -1, &box, gdi::DT_WORDBREAK);
-  gdi::SelectObject(prefixed.dc(), previous);
+  gdi::DrawTextA(prefixed.Dc(), "R&B", -1, &box, gdi::DT_WORDBREAK);
+  gdi::SelectObject(prefixed.Dc(), previous);
   gdi::DeleteObject(handle);
   EXPECT_NE(fitted.Art(), prefixed.Art());
 }
@@ -137,7 +137,7 @@ TEST(DrawFittedText, NothingWhenNoHeightFits) {
   };
   for (const Case& c : cases) {
     TestCanvas canvas;
-    clientkit::DrawFittedText(canvas.dc(), c.box.left, c.box.top, c.box.right, c.box.bottom, c.text,
+    clientkit::DrawFittedText(canvas.Dc(), c.box.left, c.box.top, c.box.right, c.box.bottom, c.text,
                               clientkit::kFitCapDefault);
     EXPECT_EQ(canvas.BlackCount(), 0) << c.name;
   }
@@ -149,12 +149,12 @@ TEST(DrawFittedText, KeepsTheTemplatesStyleAndGivesItsFontBack) {
   TestCanvas fitted;
   HFONT pattern = gdi::CreateFontA(16, 0, 0, 0, gdi::FW_NORMAL, 1, 0, 0, gdi::ANSI_CHARSET, 0, 0, 0,
                                    0, "Courier");
-  HGDIOBJ original = gdi::SelectObject(fitted.dc(), pattern);
-  clientkit::DrawFittedText(fitted.dc(), 0, 0, 128, 24, "Italic", 54);
-  EXPECT_EQ(gdi::GetCurrentObject(fitted.dc(), OBJ_FONT), pattern);
+  HGDIOBJ original = gdi::SelectObject(fitted.Dc(), pattern);
+  clientkit::DrawFittedText(fitted.Dc(), 0, 0, 128, 24, "Italic", 54);
+  EXPECT_EQ(gdi::GetCurrentObject(fitted.Dc(), OBJ_FONT), pattern);
   gdi::LOGFONTA description{};
   gdi::GetObjectA(pattern, sizeof(description), &description);
-  gdi::SelectObject(fitted.dc(), original);
+  gdi::SelectObject(fitted.Dc(), original);
   gdi::DeleteObject(pattern);
 
   const std::optional<int> cell = DrawnHeight(fitted, description, "Italic", {0, 0, 128, 24}, 32);
@@ -162,16 +162,16 @@ TEST(DrawFittedText, KeepsTheTemplatesStyleAndGivesItsFontBack) {
   EXPECT_EQ(*cell, 24);
   // The bold template's drawing differs: the style really came from the surface.
   TestCanvas bold;
-  clientkit::DrawFittedText(bold.dc(), 0, 0, 128, 24, "Italic", 54);
+  clientkit::DrawFittedText(bold.Dc(), 0, 0, 128, 24, "Italic", 54);
   EXPECT_NE(bold.Art(), fitted.Art());
 }
 
 TEST(DrawFittedText, TinyCanvasAndBadArgumentsDoNotCrash) {
   TestCanvas tiny(3, 2);
-  clientkit::DrawFittedText(tiny.dc(), -50, -50, 500, 500, "Far outside the canvas", 54);
-  clientkit::DrawFittedText(tiny.dc(), 0, 0, 128, 64, nullptr, 54);
+  clientkit::DrawFittedText(tiny.Dc(), -50, -50, 500, 500, "Far outside the canvas", 54);
+  clientkit::DrawFittedText(tiny.Dc(), 0, 0, 128, 64, nullptr, 54);
   clientkit::DrawFittedText(nullptr, 0, 0, 128, 64, "no surface", 54);
-  clientkit::DrawFittedText(tiny.dc(), INT_MIN, INT_MIN, INT_MAX, INT_MAX, "huge", 54);
+  clientkit::DrawFittedText(tiny.Dc(), INT_MIN, INT_MIN, INT_MAX, INT_MAX, "huge", 54);
   SUCCEED();
 }
 

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "clientkit/ProgressBar.h"
-#include "clientkit/tests/TestCanvas.h"
 #include "platform/gdi/Gdi.h"
+#include "testing/TestCanvas.h"
 
 namespace {
 
-using Canvas = clientkit::testing::TestCanvas;
+using Canvas = testing_env::TestCanvas;
 
 std::vector<int> TickColumns(const Canvas& canvas) {
   std::vector<int> ticks;
@@ -39,7 +39,7 @@ TEST(DrawProgressBar, TicksByExtent) {
   for (const Case c : {Case{0, 0}, Case{1, 2}, Case{2, 2}, Case{10, 10}, Case{11, 12},
                        Case{124, 124}, Case{125, 124}}) {
     Canvas canvas;
-    clientkit::DrawProgressBar(canvas.dc(), c.extent);
+    clientkit::DrawProgressBar(canvas.Dc(), c.extent);
     EXPECT_EQ(TickColumns(canvas), EvenUpTo(c.lastTick)) << "extent " << c.extent;
   }
 }
@@ -48,8 +48,8 @@ TEST(DrawProgressBar, OutlineIsTheWholeBorderAndNothingAbove) {
   Canvas canvas;
   // The caller's brush neither fills the bar nor is lost.
   HBRUSH callers = gdi::CreateSolidBrush(RGB(0, 0, 0));
-  HGDIOBJ original = gdi::SelectObject(canvas.dc(), callers);
-  clientkit::DrawProgressBar(canvas.dc(), 0);
+  HGDIOBJ original = gdi::SelectObject(canvas.Dc(), callers);
+  clientkit::DrawProgressBar(canvas.Dc(), 0);
   for (int x = 0; x < 128; ++x) {
     EXPECT_TRUE(canvas.Black(x, 58)) << x;
     EXPECT_TRUE(canvas.Black(x, 63)) << x;
@@ -64,8 +64,8 @@ TEST(DrawProgressBar, OutlineIsTheWholeBorderAndNothingAbove) {
       ASSERT_FALSE(canvas.Black(x, y)) << x << "," << y;
     }
   }
-  EXPECT_EQ(gdi::GetCurrentObject(canvas.dc(), OBJ_BRUSH), callers);
-  gdi::SelectObject(canvas.dc(), original);
+  EXPECT_EQ(gdi::GetCurrentObject(canvas.Dc(), OBJ_BRUSH), callers);
+  gdi::SelectObject(canvas.Dc(), original);
   gdi::DeleteObject(callers);
 }
 
@@ -73,7 +73,7 @@ TEST(DrawProgressBar, TinyCanvasIsClippedNotOverrun) {
   // A canvas 4 pixels wide and 62 high: the bar's left end with its first
   // tick, cut at the canvas's right and bottom edges.
   Canvas canvas(4, 62);
-  clientkit::DrawProgressBar(canvas.dc(), 125);
+  clientkit::DrawProgressBar(canvas.Dc(), 125);
   EXPECT_EQ(canvas.Art().substr(std::size_t{58} * 5), "####|#...|#.#.|#.#.");
 }
 

@@ -1,20 +1,13 @@
 #include "server/tests/LcdProcess.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "testing/TestEnv.h"
-
-extern char** environ;
+#include "testing/WaitUntil.h"
 
 namespace server_test {
 namespace {
@@ -23,55 +16,41 @@ std::string Program() {
   return (testing_env::BinDir() / "varnex-lcd").string();
 }
 
+// The socket's variable is set before the module starts, so the module and
+// this process's HID layer meet at the test's own socket.
+std::filesystem::path SocketInFolder(const std::filesystem::path& folder) {
+  const std::filesystem::path socket = folder / "lcd.sock";
+  setenv("VARNEX_LCD_SOCKET", socket.c_str(), 1);
+  return socket;
+}
+
+std::vector<std::string> Command(const std::filesystem::path& log,
+                                 const std::vector<std::string>& options) {
+  std::vector<std::string> command = {Program(), "--view", "none", "--log", log.string()};
+  command.insert(command.end(), options.begin(), options.end());
+  return command;
+}
+
 }  // namespace
 
-LcdProcess::LcdProcess(const std::vector<std::string>& options) {
-  const std::filesystem::path folder = testing_env::MakeDir("lcd");
-  m_socket = folder / "lcd.sock";
-  m_log = folder / "reports.log";
-  setenv("VARNEX_LCD_SOCKET", m_socket.c_str(), 1);
-  std::vector<std::string> args = {Program(), "--view", "none", "--log", m_log.string()};
-  args.insert(args.end(), options.begin(), options.end());
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  if (posix_spawn(&m_pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-    m_pid = -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (m_pid > 0 && std::chrono::steady_clock::now() < deadline) {
-    if (std::filesystem::exists(m_socket)) {
-      m_running = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+LcdProcess::LcdProcess(const std::vector<std::string>& options)
+    : m_socket(SocketInFolder(testing_env::MakeDir("lcd"))),
+      m_log(m_socket.parent_path() / "reports.log"),
+      m_process(Command(m_log, options)) {
+  m_running = m_process.Started() &&
+              testing_env::WaitUntil([&] { return std::filesystem::exists(m_socket); });
 }
 
 LcdProcess::~LcdProcess() {
-  if (m_pid > 0) {
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
-  }
+  m_process.End(SIGTERM);
 }
 
 std::vector<std::string> LcdProcess::Ctl(const std::string& args) const {
   std::vector<std::string> lines;
-  FILE* pipe = popen((Program() + " ctl " + args + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return lines;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-    std::string line = buffer;
-    if (!line.empty() && line.back() == '\n') line.pop_back();
+  std::istringstream output(testing_env::RunProgram(Program(), "ctl " + args).output);
+  for (std::string line; std::getline(output, line);) {
     lines.push_back(line);
   }
-  pclose(pipe);
   return lines;
 }
 

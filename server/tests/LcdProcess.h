@@ -4,8 +4,6 @@
 // process finds it), its control commands, its state as text and the
 // reports it received.
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "devices/lcdmodule/Glass.h"
+#include "testing/ChildProcess.h"
 
 namespace server_test {
 
@@ -49,7 +48,7 @@ class LcdProcess {
  private:
   std::filesystem::path m_socket;
   std::filesystem::path m_log;
-  pid_t m_pid = -1;
+  testing_env::ChildProcess m_process;
   bool m_running = false;
 };
 

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/Com.h"
-#include "platform/com/tests/RunProgram.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ResourceTable.h"
 #include "platform/gdi/StdFont.h"
 #include "platform/shell/Shell.h"
 #include "server/OrvaneXIds.h"
 #include "server/tests/OrvaneXSupport.h"
+#include "testing/ChildProcess.h"
 #include "testing/RegisteredModule.h"
 
 namespace {
@@ -28,7 +28,7 @@ const std::string kClassKey = "CLSID\\" + com::FormatGuid(kClsidOrvaneX);
 class OrvaneModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_modulePath = testing_env::RegisterModule(ORVANE_MODULE);
+    m_modulePath = testing_env::RegisterModule(ORVANE_PATH);
     ASSERT_FALSE(m_modulePath.empty());
     ASSERT_EQ(com::CoInitialize(nullptr), com::S_OK);
   }
@@ -73,7 +73,7 @@ TEST_F(OrvaneModuleTest, RegistrationWritesTheClassKeysAndUnregistrationRemovesT
   EXPECT_EQ(com::CLSIDFromProgID("Orvane.OrvaneX", &byProgId), com::S_OK);
   EXPECT_EQ(byProgId, kClsidOrvaneX);
 
-  const auto run = testhelp::RunProgram({REGSVR_PROGRAM, "-u", "-s", ORVANE_MODULE});
+  const auto run = testing_env::RunProgram({VARNEX_REGSVR_PATH, "-u", "-s", ORVANE_PATH});
   ASSERT_EQ(run.status, 0) << run.output;
   for (const Case& c : cases) EXPECT_EQ(ClassesRootValue(c.key), "<no key>") << c.key;
   com::Ptr<com::IDispatch> control;
@@ -84,7 +84,7 @@ TEST_F(OrvaneModuleTest, RegistrationWritesTheClassKeysAndUnregistrationRemovesT
 
 // The four exports, called as the platform calls them.
 TEST_F(OrvaneModuleTest, ClassObjectAndUnloadAnswer) {
-  void* module = dlopen(ORVANE_MODULE, RTLD_NOW);
+  void* module = dlopen(ORVANE_PATH, RTLD_NOW);
   ASSERT_NE(module, nullptr) << dlerror();
   using GetClassObject = HRESULT (*)(com::REFCLSID, com::REFIID, void**);
   using Entry = HRESULT (*)();

@@ -78,7 +78,7 @@ class OrvaneXTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_lcd.Running());
-    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_PATH).empty());
     ASSERT_EQ(com::CoInitialize(nullptr), com::S_OK);
   }
   void TearDown() override {

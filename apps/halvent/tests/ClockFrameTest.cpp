@@ -10,38 +10,12 @@
 
 #include "apps/halvent/ClockFrame.h"
 #include "platform/gdi/Gdi.h"
+#include "testing/TestCanvas.h"
 
 namespace halvent {
 namespace {
 
-class Canvas {
- public:
-  Canvas() {
-    const std::vector<std::uint8_t> white(std::size_t{16} * 64, 0xFF);
-    m_bitmap = gdi::CreateBitmap(128, 64, 1, 1, white.data());
-    m_dc = gdi::CreateCompatibleDC(nullptr);
-    m_old = gdi::SelectObject(m_dc, m_bitmap);
-  }
-  ~Canvas() {
-    gdi::SelectObject(m_dc, m_old);
-    gdi::DeleteDC(m_dc);
-    gdi::DeleteObject(m_bitmap);
-  }
-  HDC Dc() const { return m_dc; }
-  bool Black(int x, int y) const { return gdi::GetPixel(m_dc, x, y) == RGB(0, 0, 0); }
-  int BlackIn(int left, int top, int right, int bottom) const {
-    int count = 0;
-    for (int y = top; y < bottom; ++y) {
-      for (int x = left; x < right; ++x) count += Black(x, y) ? 1 : 0;
-    }
-    return count;
-  }
-
- private:
-  HBITMAP m_bitmap;
-  HDC m_dc;
-  HGDIOBJ m_old;
-};
+using Canvas = testing_env::TestCanvas;
 
 DriveSlot Slot(int right, double used) {
   return DriveSlot{right, "/", "12G", used};

@@ -3,39 +3,30 @@
 // in the background, its output (standard output and error) into a file of
 // the test's folder.
 
-#include <sys/types.h>
-
-#include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "testing/ChildProcess.h"
+
 namespace halvent_test {
-
-class HalventProcess {
- public:
-  HalventProcess();
-  // `program` with `args` instead of Halvent.
-  HalventProcess(const std::string& program, const std::vector<std::string>& args);
-  ~HalventProcess();  // kills the program if it still runs
-  HalventProcess(const HalventProcess&) = delete;
-  HalventProcess& operator=(const HalventProcess&) = delete;
-
-  pid_t Pid() const { return m_pid; }
-  void Signal(int signal) const;
-  // The exit status, or -1 when it did not end in time or not normally.
-  int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  bool Exited();
-  std::string Output() const;
-
- private:
-  std::filesystem::path m_output;
-  pid_t m_pid = -1;
-  int m_status = -1;
-  bool m_reaped = false;
-};
 
 // The program's path, beside the test binary.
 std::string HalventProgram();
+
+class HalventProcess : public testing_env::ChildProcess {
+ public:
+  HalventProcess() : HalventProcess(HalventProgram(), {}) {}
+  // `program` with `args` instead of Halvent.
+  HalventProcess(const std::string& program, const std::vector<std::string>& args)
+      : ChildProcess(Command(program, args)) {}
+
+ private:
+  static std::vector<std::string> Command(const std::string& program,
+                                          const std::vector<std::string>& args) {
+    std::vector<std::string> command{program};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+  }
+};
 
 }  // namespace halvent_test

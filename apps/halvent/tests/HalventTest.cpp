@@ -24,8 +24,11 @@
 #include "platform/file/SharedFile.h"
 #include "platform/user/User.h"
 #include "server/tests/LcdProcess.h"
+#include "testing/ChildProcess.h"
+#include "testing/FileText.h"
 #include "testing/RegisteredModule.h"
 #include "testing/TestEnv.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
@@ -35,29 +38,15 @@ using halvent_test::HalventProcess;
 using lcdmodule::Glass;
 using server_test::LcdProcess;
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
-  const auto deadline = Clock::now() + timeout;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using testing_env::ReadFileText;
+using testing_env::WaitUntil;
 
 int Ctl(const std::string& args) {
-  const std::string command =
-      (testing_env::BinDir() / "varnex-ctl").string() + " " + args + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing_env::RunProgram(VARNEX_CTL_PATH, args).status;
 }
 
 std::filesystem::path ConfigHome() {
   return std::getenv("XDG_CONFIG_HOME");
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A pixel of the picture Halvent drew: the server turns pictures by 180°.
@@ -108,8 +97,8 @@ class HalventTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(m_lcd.Running());
-    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
-    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_PATH).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_PATH).empty());
     // The arbitration control's pauses, a tenth as long.
     setenv("VARNEX_TEST_TIME_DIVISOR", "10", 1);
   }
@@ -130,7 +119,7 @@ class HalventTest : public ::testing::Test {
   bool WaitForGlass(const std::function<bool(const Glass&)>& accept, Glass* seen = nullptr,
                     std::chrono::milliseconds timeout = 20s) const {
     Glass last;
-    const bool found = WaitFor(
+    const bool found = WaitUntil(
         [&] {
           last = Settled();
           return accept(last);
@@ -207,7 +196,7 @@ TEST_F(HalventTest, SleepDarkensTheDisplayAndStopsTheClockWakingLightsIt) {
   const std::size_t beforeResume = m_lcd.Reports().size();
   ASSERT_EQ(Ctl("power resume"), 0);
   // Every pixel lit until the next tick draws the clock again.
-  EXPECT_TRUE(WaitFor([&] { return GlassFullyLitAfter(m_lcd, beforeResume); }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return GlassFullyLitAfter(m_lcd, beforeResume); }, 5s));
   Glass awake;
   EXPECT_TRUE(WaitForGlass(
       [](const Glass& g) { return ClockShown(g) && g.LitCount() < std::size_t{128 * 64}; }, &awake,
@@ -222,8 +211,8 @@ TEST_F(HalventTest, SleepDarkensTheDisplayAndStopsTheClockWakingLightsIt) {
 TEST_F(HalventTest, SecondStartTogglesTheWindowWhichHidesItselfAfterTenSeconds) {
   const auto started = Clock::now();
   HalventProcess halvent;
-  ASSERT_TRUE(WaitFor([] { return HalventWindow() != nullptr; })) << halvent.Output();
-  ASSERT_TRUE(WaitFor([] { return user::IsWindowVisible(HalventWindow()) != FALSE; }));
+  ASSERT_TRUE(WaitUntil([] { return HalventWindow() != nullptr; })) << halvent.Output();
+  ASSERT_TRUE(WaitUntil([] { return user::IsWindowVisible(HalventWindow()) != FALSE; }));
 
   // A second start hides the running one's window and ends; a third shows it.
   for (const bool visibleAfter : {false, true}) {
@@ -234,7 +223,7 @@ TEST_F(HalventTest, SecondStartTogglesTheWindowWhichHidesItselfAfterTenSeconds) 
   EXPECT_FALSE(halvent.Exited());
 
   // The hide timer, ten seconds after the start, once.
-  EXPECT_TRUE(WaitFor([] { return user::IsWindowVisible(HalventWindow()) == FALSE; }, 15s));
+  EXPECT_TRUE(WaitUntil([] { return user::IsWindowVisible(HalventWindow()) == FALSE; }, 15s));
   EXPECT_GE(Clock::now() - started, 9500ms);
   // A double click on the notification icon brings it back; a single click
   // does nothing.
@@ -270,11 +259,11 @@ TEST_F(HalventTest, DefaultApplicationButtonRecordsHalventWhichThenStartsNothing
   HalventProcess halvent;
   ASSERT_TRUE(WaitForGlass(ClockShown)) << halvent.Output();
   EXPECT_EQ(Ctl("click Halvent 1004"), 0);  // Set as default application
-  EXPECT_NE(ReadFile(ConfigHome() / "Varnex.ini")
+  EXPECT_NE(ReadFileText(ConfigHome() / "Varnex.ini")
                 .find("DefaultApp=" +
                       std::filesystem::canonical(halvent_test::HalventProgram()).string()),
             std::string::npos)
-      << ReadFile(ConfigHome() / "Varnex.ini");
+      << ReadFileText(ConfigHome() / "Varnex.ini");
 
   arbiter_test::HoldClient holder("HoldB", "Client B", "/opt/b");
   ASSERT_TRUE(holder.Said("owner")) << holder.Output();
@@ -293,7 +282,7 @@ TEST_F(HalventTest, StartWithWindowsWritesAndRemovesTheAutostartEntry) {
     HalventProcess halvent;
     ASSERT_TRUE(WaitForGlass(ClockShown)) << halvent.Output();
     EXPECT_EQ(Ctl("click Halvent 1008"), 0);  // ticked
-    const std::string entry = ReadFile(autostart / "Varnex.desktop");
+    const std::string entry = ReadFileText(autostart / "Varnex.desktop");
     EXPECT_NE(
         entry.find("\nExec=" + std::filesystem::canonical(halvent_test::HalventProgram()).string() +
                    "\n"),
@@ -337,7 +326,7 @@ TEST_F(HalventTest, RefusedDisplayClosesHalventThroughItsEndSequence) {
   EXPECT_EQ(HalventWindow(), nullptr);
   // It blanked and switched off on its way out all the same.
   ExpectBlankAndOff();
-  EXPECT_EQ(ReadFile(ConfigHome() / "Varnex.lck"), record);
+  EXPECT_EQ(ReadFileText(ConfigHome() / "Varnex.lck"), record);
 }
 
 TEST_F(HalventTest, RemoteKeyStartsTheProgramBoundToItsName) {
@@ -360,16 +349,11 @@ TEST_F(HalventTest, RemoteKeyStartsTheProgramBoundToItsName) {
 
 TEST_F(HalventTest, HelpAndWrongUsage) {
   const std::string program = halvent_test::HalventProgram();
-  FILE* pipe = ::popen((program + " --help").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string help;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) help += buffer;
-  EXPECT_EQ(::pclose(pipe), 0);
-  EXPECT_NE(help.find("usage: Halvent"), std::string::npos);
-  EXPECT_NE(help.find("varnex-ctl power"), std::string::npos);
-  const int status = std::system((program + " --frobnicate 2>/dev/null").c_str());
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const auto help = testing_env::RunProgram({program, "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("usage: Halvent"), std::string::npos);
+  EXPECT_NE(help.output.find("varnex-ctl power"), std::string::npos);
+  EXPECT_EQ(testing_env::RunProgram({program, "--frobnicate"}).status, 2);
   EXPECT_EQ(m_lcd.Read().fields.at("handles"), "0");  // neither touched the display
 }
 

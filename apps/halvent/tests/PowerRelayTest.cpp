@@ -26,7 +26,7 @@ LRESULT RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // Handles this thread's messages until `done` holds (or a deadline passes).
 template <typename F>
 bool PumpUntil(F done) {
-  return sys_test::WaitFor([&] {
+  return sys_test::WaitUntil([&] {
     user::MSG msg{};
     while (user::PeekMessageA(&msg, nullptr, 0, 0, user::PM_REMOVE)) {
       user::DispatchMessageA(&msg);
@@ -51,7 +51,7 @@ TEST(PowerRelay, SleepWaitsForTheWindowAndWakingFollows) {
   ASSERT_NE(window, nullptr);
   {
     PowerRelay relay(window);
-    ASSERT_TRUE(sys_test::WaitFor([&] { return logind.InhibitCalls() == 1; }));
+    ASSERT_TRUE(sys_test::WaitUntil([&] { return logind.InhibitCalls() == 1; }));
 
     logind.Emit(true);
     ASSERT_TRUE(PumpUntil([] { return g_broadcasts.size() == 1; }));
@@ -60,7 +60,7 @@ TEST(PowerRelay, SleepWaitsForTheWindowAndWakingFollows) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(logind.LatestReleased());
     relay.Handled();
-    EXPECT_TRUE(sys_test::WaitFor([&] { return logind.LatestReleased(); }));
+    EXPECT_TRUE(sys_test::WaitUntil([&] { return logind.LatestReleased(); }));
 
     logind.Emit(false);
     ASSERT_TRUE(PumpUntil([] { return g_broadcasts.size() == 2; }));
@@ -68,11 +68,11 @@ TEST(PowerRelay, SleepWaitsForTheWindowAndWakingFollows) {
     relay.Handled();
 
     // A suspend that is never handled does not keep the relay from stopping.
-    ASSERT_TRUE(sys_test::WaitFor([&] { return logind.InhibitCalls() == 2; }));
+    ASSERT_TRUE(sys_test::WaitUntil([&] { return logind.InhibitCalls() == 2; }));
     logind.Emit(true);
     ASSERT_TRUE(PumpUntil([] { return g_broadcasts.size() == 3; }));
   }
-  EXPECT_TRUE(sys_test::WaitFor([&] { return logind.LatestReleased(); }));
+  EXPECT_TRUE(sys_test::WaitUntil([&] { return logind.LatestReleased(); }));
   user::DestroyWindow(window);
 }
 

@@ -50,8 +50,8 @@ void CALLBACK_CloseAbout(HWND hwnd, UINT, UINT_PTR id, DWORD) {
 class HalventWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
-    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_PATH).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_PATH).empty());
     setenv("VARNEX_TEST_TIME_DIVISOR", "10", 1);
   }
 };

@@ -35,7 +35,7 @@ class DataServerTest : public ::testing::Test {
   // The handle's next message, empty when none is waiting.
   std::vector<std::uint8_t> Receive() {
     std::vector<std::uint8_t> message(128);
-    const ssize_t n = ::recv(m_handle.get(), message.data(), message.size(), MSG_DONTWAIT);
+    const ssize_t n = ::recv(m_handle.Get(), message.data(), message.size(), MSG_DONTWAIT);
     message.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return message;
   }
@@ -57,7 +57,7 @@ TEST_F(DataServerTest, AcknowledgementWaitsForRoomInsteadOfClosingTheHandle) {
   ASSERT_GT(queued, 0u);
 
   const std::uint8_t write[9] = {'O', 0x0C, 0x01};
-  ASSERT_EQ(::send(m_handle.get(), write, sizeof(write), 0), 9);
+  ASSERT_EQ(::send(m_handle.Get(), write, sizeof(write), 0), 9);
   Turn();
   ASSERT_EQ(m_reports.size(), 1u);
   m_server->Ack(m_reports[0].first);

@@ -2,14 +2,11 @@
 // `varnex-lcd ctl` drive it: one handle at a time, acknowledgements, state,
 // keys, unplugging and plugging in, views and clean shutdown.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -26,9 +24,9 @@
 #include "devices/lcdmodule/Rc5Report.h"
 #include "devices/lcdmodule/varnex-lcd/UnixSocket.h"
 #include "platform/hid/VirtualModuleProtocol.h"
+#include "testing/ChildProcess.h"
 #include "testing/TestEnv.h"
-
-extern char** environ;
+#include "testing/WaitUntil.h"
 
 namespace lcdmodule {
 namespace {
@@ -36,50 +34,16 @@ namespace {
 namespace fs = std::filesystem;
 namespace protocol = hid::virtual_module;
 using namespace std::chrono_literals;
+using testing_env::WaitUntil;
 
 fs::path Program() {
   return testing_env::BinDir() / "varnex-lcd";
 }
 
-pid_t Spawn(const std::vector<std::string>& args, int stdoutFd = -1) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(Program().c_str()));
-  std::string program = Program().string();
-  argv[0] = program.data();
-  std::vector<std::string> copies = args;
-  for (std::string& arg : copies) {
-    argv.push_back(arg.data());
-  }
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (stdoutFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  }
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-// Waits for `pid` with a deadline; the exit status, or nullopt when it is
-// still running.
-std::optional<int> WaitFor(pid_t pid, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    int status = 0;
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(5ms);
-  }
+// The module's program with `args`.
+std::vector<std::string> Command(std::vector<std::string> args) {
+  args.insert(args.begin(), Program().string());
+  return args;
 }
 
 struct Ctl {
@@ -88,23 +52,10 @@ struct Ctl {
 };
 
 Ctl RunCtl(const std::vector<std::string>& args) {
-  int fds[2];
-  if (::pipe(fds) != 0) {
-    return {};
-  }
   std::vector<std::string> all = {"ctl"};
   all.insert(all.end(), args.begin(), args.end());
-  const pid_t pid = Spawn(all, fds[1]);
-  ::close(fds[1]);
-  Ctl result;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(fds[0], buffer, sizeof(buffer))) > 0) {
-    result.out.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fds[0]);
-  result.status = WaitFor(pid, 10s).value_or(-1);
-  return result;
+  auto run = testing_env::RunProgram(Command(all), 10s);
+  return {run.status, run.output};
 }
 
 // The value of the "name value" line of `ctl state`.
@@ -131,17 +82,6 @@ std::vector<std::string> Screen(const std::string& state) {
   return lines;
 }
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
 // One open handle on the module, speaking the wire protocol.
 class Handle {
  public:
@@ -150,7 +90,7 @@ class Handle {
     m_fd = ConnectUnix(socket, SOCK_SEQPACKET, error);
     timeval timeout{5, 0};
     if (m_fd) {
-      ::setsockopt(m_fd.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+      ::setsockopt(m_fd.Get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
     }
   }
   bool ok() const { return static_cast<bool>(m_fd); }
@@ -158,7 +98,7 @@ class Handle {
   // The next message, empty on end-of-file or timeout.
   std::vector<std::uint8_t> Receive() {
     std::vector<std::uint8_t> message(64);
-    const ssize_t n = ::recv(m_fd.get(), message.data(), message.size(), 0);
+    const ssize_t n = ::recv(m_fd.Get(), message.data(), message.size(), 0);
     message.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return message;
   }
@@ -167,14 +107,14 @@ class Handle {
   bool Write(const Report& report) {
     std::uint8_t message[9] = {static_cast<std::uint8_t>(protocol::kOutput)};
     std::copy(report.begin(), report.end(), message + 1);
-    if (::send(m_fd.get(), message, sizeof(message), MSG_NOSIGNAL) != sizeof(message)) {
+    if (::send(m_fd.Get(), message, sizeof(message), MSG_NOSIGNAL) != sizeof(message)) {
       return false;
     }
     return Receive() == std::vector<std::uint8_t>{'A', 0};
   }
 
   bool SendRaw(const std::vector<std::uint8_t>& bytes) {
-    return ::send(m_fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+    return ::send(m_fd.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
            static_cast<ssize_t>(bytes.size());
   }
 
@@ -194,19 +134,15 @@ class VarnexLcd : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (m_pid > 0) {
-      ::kill(m_pid, SIGTERM);
-      if (!WaitFor(m_pid, 10s)) {
-        ::kill(m_pid, SIGKILL);
-        WaitFor(m_pid, 10s);
-      }
+    if (m_module) {
+      m_module->End(SIGTERM, 10s);
     }
   }
 
   void Start(std::vector<std::string> args = {}) {
     args.insert(args.begin(), {"--view", "none"});
-    m_pid = Spawn(args);
-    ASSERT_GT(m_pid, 0);
+    m_module = std::make_unique<testing_env::ChildProcess>(Command(args));
+    ASSERT_TRUE(m_module->Started());
     // The module listens once a handle can be opened (a socket file alone may
     // be one left behind).
     ASSERT_TRUE(WaitUntil([&] {
@@ -230,7 +166,7 @@ class VarnexLcd : public ::testing::Test {
 
   fs::path m_dir;
   fs::path m_socket;
-  pid_t m_pid = -1;
+  std::unique_ptr<testing_env::ChildProcess> m_module;
 };
 
 TEST_F(VarnexLcd, DecodesReportsAndPrintsItsState) {
@@ -415,13 +351,12 @@ TEST_F(VarnexLcd, RateSpacesTheAcknowledgements) {
 
 TEST_F(VarnexLcd, RefusesASecondModuleAndCleansUpOnSigterm) {
   Start();
-  const pid_t second = Spawn({"--view", "none"});
-  EXPECT_EQ(WaitFor(second, 10s), std::optional<int>(1));
+  testing_env::ChildProcess second(Command({"--view", "none"}));
+  EXPECT_EQ(second.Wait(10s), 1);
   EXPECT_TRUE(fs::exists(m_socket));
 
-  ::kill(m_pid, SIGTERM);
-  EXPECT_EQ(WaitFor(m_pid, 10s), std::optional<int>(0));
-  m_pid = -1;
+  EXPECT_EQ(m_module->End(SIGTERM, 10s), 0);
+  m_module.reset();
   EXPECT_FALSE(fs::exists(m_socket));
   EXPECT_FALSE(fs::exists(Control()));
   EXPECT_EQ(RunCtl({"state"}).status, 1);

@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/com/tests/RunProgram.h"
 #include "platform/registry/Registry.h"
+#include "testing/ChildProcess.h"
+#include "testing/TestEnv.h"
 
 namespace {
 
-using testhelp::RunProgram;
+using testing_env::RunProgram;
 
 TEST(Regsvr, ReportsEachFailureInWordsWithItsOwnExitStatus) {
   const std::string missing = (testing_env::Root() / "nowhere.so").string();
@@ -18,16 +19,16 @@ TEST(Regsvr, ReportsEachFailureInWordsWithItsOwnExitStatus) {
     int status;
     std::string outputHas;
   } cases[] = {
-      {"help", {REGSVR_PROGRAM, "--help"}, 0, "usage: varnex-regsvr"},
-      {"no module", {REGSVR_PROGRAM}, 2, "usage: varnex-regsvr"},
-      {"unknown option", {REGSVR_PROGRAM, "-x", TALLY_MODULE}, 2, "unknown option '-x'"},
-      {"missing file", {REGSVR_PROGRAM, missing}, 3, missing},
+      {"help", {VARNEX_REGSVR_PATH, "--help"}, 0, "usage: varnex-regsvr"},
+      {"no module", {VARNEX_REGSVR_PATH}, 2, "usage: varnex-regsvr"},
+      {"unknown option", {VARNEX_REGSVR_PATH, "-x", COM_TEST_TALLY_PATH}, 2, "unknown option '-x'"},
+      {"missing file", {VARNEX_REGSVR_PATH, missing}, 3, missing},
       {"no entry point",
-       {REGSVR_PROGRAM, NOEXPORTS_MODULE},
+       {VARNEX_REGSVR_PATH, COM_TEST_NOEXPORTS_PATH},
        3,
        "has no entry point DllRegisterServer"},
       {"library that cannot be registered",
-       {REGSVR_PROGRAM, TALLY_BADLIB_MODULE},
+       {VARNEX_REGSVR_PATH, COM_TEST_TALLY_BADLIB_PATH},
        1,
        "0x80040200 (the type library could not be registered"},
   };
@@ -39,7 +40,7 @@ TEST(Regsvr, ReportsEachFailureInWordsWithItsOwnExitStatus) {
 }
 
 TEST(Regsvr, AFailedLibraryRegistrationRegistersNoClass) {
-  const auto run = RunProgram({REGSVR_PROGRAM, TALLY_BADLIB_MODULE});
+  const auto run = RunProgram({VARNEX_REGSVR_PATH, COM_TEST_TALLY_BADLIB_PATH});
   ASSERT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("class Tally: implements an interface the library does not hold"),
             std::string::npos)

@@ -8,15 +8,16 @@
 #include <fstream>
 
 #include "platform/com/Com.h"
-#include "platform/com/tests/RunProgram.h"
 #include "platform/com/tests/TallySink.h"
 #include "platform/registry/Registry.h"
+#include "testing/ChildProcess.h"
 #include "testing/RegisteredModule.h"
+#include "testing/TestEnv.h"
 
 namespace com {
 namespace {
 
-using testhelp::RunProgram;
+using testing_env::RunProgram;
 
 bool IsLoaded(const char* path) {
   void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
@@ -44,7 +45,7 @@ const std::string kClassKey = "CLSID\\" + FormatGuid(tally::kClsidTally);
 class RuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_modulePath = testing_env::RegisterModule(TALLY_MODULE);
+    m_modulePath = testing_env::RegisterModule(COM_TEST_TALLY_PATH);
     ASSERT_FALSE(m_modulePath.empty());
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
   }
@@ -171,7 +172,7 @@ TEST_F(RuntimeTest, CreationErrorsGiveTheirCodes) {
   const CLSID noExportsClass = MakeGuid("{00000000-0000-0000-0000-0000000000A3}");
   WriteValue("CLSID\\" + FormatGuid(missingClass) + "\\InprocServer32", missingFile);
   WriteValue("CLSID\\" + FormatGuid(bogusClass) + "\\InprocServer32", bogusFile);
-  WriteValue("CLSID\\" + FormatGuid(noExportsClass) + "\\InprocServer32", NOEXPORTS_MODULE);
+  WriteValue("CLSID\\" + FormatGuid(noExportsClass) + "\\InprocServer32", COM_TEST_NOEXPORTS_PATH);
 
   const struct {
     const char* name;
@@ -182,7 +183,7 @@ TEST_F(RuntimeTest, CreationErrorsGiveTheirCodes) {
       {"unregistered class", unknown, REGDB_E_CLASSNOTREG, FormatGuid(unknown)},
       {"module file missing", missingClass, MakeResult(0x8007007E), missingFile},
       {"file is no module", bogusClass, MakeResult(0x800700C1), bogusFile},
-      {"module lacks the exports", noExportsClass, MakeResult(0x8007007F), NOEXPORTS_MODULE},
+      {"module lacks the exports", noExportsClass, MakeResult(0x8007007F), COM_TEST_NOEXPORTS_PATH},
       {"class registered but not served", tally::kClsidTallyPage, CLASS_E_CLASSNOTAVAILABLE,
        m_modulePath},
   };
@@ -257,7 +258,7 @@ TEST_F(RuntimeTest, ProgramIdentifiersAndTheTypeLibraryAreFoundAgain) {
 }
 
 TEST_F(RuntimeTest, UnregisteringRemovesEveryKey) {
-  const auto run = RunProgram({REGSVR_PROGRAM, "-u", TALLY_MODULE});
+  const auto run = RunProgram({VARNEX_REGSVR_PATH, "-u", COM_TEST_TALLY_PATH});
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("DllUnregisterServer"), std::string::npos);
   EXPECT_EQ(ClassesRootValue(kClassKey), "<no key>");
@@ -273,7 +274,7 @@ TEST_F(RuntimeTest, UnregisteringRemovesEveryKey) {
   Ptr<ITypeLib> lib;
   EXPECT_EQ(LoadRegTypeLib(tally::kLibid, 1, 0, 0, lib.Put()), TYPE_E_LIBNOTREGISTERED);
   // Unregistering what is gone already is no failure.
-  EXPECT_EQ(RunProgram({REGSVR_PROGRAM, "-u", "-s", TALLY_MODULE}).status, 0);
+  EXPECT_EQ(RunProgram({VARNEX_REGSVR_PATH, "-u", "-s", COM_TEST_TALLY_PATH}).status, 0);
 }
 
 }  // namespace

@@ -11,18 +11,17 @@
 #include <string>
 
 #include "platform/file/SharedFile.h"
+#include "testing/ChildProcess.h"
+#include "testing/FileText.h"
 #include "testing/TestEnv.h"
 
 namespace {
 
+using testing_env::ReadFileText;
+
 using file::Access;
 using file::SharedFile;
 using namespace std::string_literals;
-
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void Spit(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -64,7 +63,7 @@ TEST(SharedFile, SecondWriterIsRefusedAndLeavesTheRecord) {
   SharedFile other;
   EXPECT_EQ(other.Open(path.c_str(), Access::kExclusiveWriter), ERROR_SHARING_VIOLATION);
   EXPECT_FALSE(other.IsOpen());
-  EXPECT_EQ(Slurp(path), "record\0"s);
+  EXPECT_EQ(ReadFileText(path), "record\0"s);
 
   holder.Close();
   EXPECT_FALSE(file::IsHeldByWriter(path.c_str()));
@@ -128,16 +127,11 @@ TEST(SharedFile, HoldEndsWithItsProcessAndIsNotInherited) {
   EXPECT_EQ(mine.Open(path.c_str(), Access::kExclusiveWriter), ERROR_SUCCESS);
 
   // A program started while the file is held must not keep the hold alive.
-  pid_t sleeper = 0;
-  char arg0[] = "sleep";
-  char arg1[] = "30";
-  char* argv[] = {arg0, arg1, nullptr};
-  ASSERT_EQ(::posix_spawnp(&sleeper, "sleep", nullptr, nullptr, argv, environ), 0);
+  testing_env::ChildProcess sleeper({"sleep", "30"});
+  ASSERT_TRUE(sleeper.Started());
   mine.Close();
   SharedFile next;
   EXPECT_EQ(next.Open(path.c_str(), Access::kExclusiveWriter), ERROR_SUCCESS);
-  ::kill(sleeper, SIGKILL);
-  ::waitpid(sleeper, nullptr, 0);
 }
 
 }  // namespace

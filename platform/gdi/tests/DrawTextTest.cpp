@@ -11,6 +11,7 @@
 #include "platform/gdi/FontCache.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
+#include "testing/TestCanvas.h"
 
 namespace gdi {
 namespace {
@@ -18,28 +19,21 @@ namespace {
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
-// A surface with a white 128 × 64 one-bit canvas and a bold Arial font of a
-// given cell height selected, as text fitting uses it.
+// The test canvas with a bold Arial font of a given cell height selected, as
+// text fitting uses it.
 class TextSurface {
  public:
   explicit TextSurface(int cellHeight, LONG weight = FW_BOLD, BYTE underline = 0) {
-    m_dc = CreateCompatibleDC(nullptr);
-    m_bitmap = CreateBitmap(128, 64, 1, 1, nullptr);
-    m_oldBitmap = SelectObject(m_dc, m_bitmap);
-    Canvas().Fill(kWhite);
     m_font = CreateFontA(cellHeight, 0, 0, 0, weight, 0, underline, 0, ANSI_CHARSET, 0, 0, 0, 0,
                          "Arial");
     m_oldFont = SelectObject(m_dc, m_font);
   }
   ~TextSurface() {
     SelectObject(m_dc, m_oldFont);
-    SelectObject(m_dc, m_oldBitmap);
     DeleteObject(m_font);
-    DeleteObject(m_bitmap);
-    DeleteDC(m_dc);
   }
   HDC Dc() const { return m_dc; }
-  Bitmap& Canvas() { return *MutableBitmapOf(m_bitmap); }
+  Bitmap& Canvas() { return m_canvas.MutablePixels(); }
 
   RECT Measure(const std::string& text, RECT rect, UINT extra = 0) {
     DrawTextA(m_dc, text.c_str(), -1, &rect, DT_WORDBREAK | DT_CALCRECT | extra);
@@ -70,9 +64,8 @@ class TextSurface {
   }
 
  private:
-  HDC m_dc;
-  HBITMAP m_bitmap;
-  HGDIOBJ m_oldBitmap;
+  testing_env::TestCanvas m_canvas;
+  HDC m_dc = m_canvas.Dc();
   HFONT m_font;
   HGDIOBJ m_oldFont;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
+#include "testing/TestCanvas.h"
 
 namespace {
 
@@ -19,69 +20,7 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kGrey = RGB(128, 128, 128);
 
-// A surface holding a white bitmap of the given size and depth.
-class Canvas {
- public:
-  Canvas(int width, int height, int bpp = 1)
-      : m_dc(CreateCompatibleDC(nullptr)), m_bitmap(CreateBitmap(width, height, 1, bpp, nullptr)) {
-    MutableBitmapOf(m_bitmap)->Fill(kWhite);
-    m_old = SelectObject(m_dc, m_bitmap);
-  }
-  ~Canvas() {
-    SelectObject(m_dc, m_old);
-    DeleteDC(m_dc);
-    DeleteObject(m_bitmap);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-
-  HDC dc() const { return m_dc; }
-  const Bitmap& pixels() const { return *BitmapOf(m_bitmap); }
-  COLORREF at(int x, int y) const { return pixels().Pixel(x, y); }
-
-  // '#' black, '.' white, '?' any other colour; rows joined by '|'.
-  std::string Art() const {
-    std::string art;
-    for (int y = 0; y < pixels().Height(); ++y) {
-      if (y > 0) {
-        art += '|';
-      }
-      for (int x = 0; x < pixels().Width(); ++x) {
-        const COLORREF c = at(x, y);
-        art += c == kBlack ? '#' : c == kWhite ? '.' : '?';
-      }
-    }
-    return art;
-  }
-
-  std::set<std::pair<int, int>> Black() const {
-    std::set<std::pair<int, int>> set;
-    for (int y = 0; y < pixels().Height(); ++y) {
-      for (int x = 0; x < pixels().Width(); ++x) {
-        if (at(x, y) != kWhite) {
-          set.insert({x, y});
-        }
-      }
-    }
-    return set;
-  }
-
-  RECT BlackBounds() const {
-    RECT r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    for (auto [x, y] : Black()) {
-      r.left = std::min(r.left, x);
-      r.top = std::min(r.top, y);
-      r.right = std::max(r.right, x + 1);
-      r.bottom = std::max(r.bottom, y + 1);
-    }
-    return r;
-  }
-
- private:
-  HDC m_dc;
-  HBITMAP m_bitmap;
-  HGDIOBJ m_old;
-};
+using Canvas = testing_env::TestCanvas;
 
 void ExpectRect(const RECT& actual, const RECT& expected) {
   EXPECT_EQ(actual.left, expected.left);
@@ -113,7 +52,7 @@ TEST(Lines, SetTheStartButNotTheEnd) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Canvas canvas(5, 3);
-    Line(canvas.dc(), c.from.x, c.from.y, c.to.x, c.to.y);
+    Line(canvas.Dc(), c.from.x, c.from.y, c.to.x, c.to.y);
     EXPECT_EQ(canvas.Art(), c.art);
   }
 }
@@ -122,7 +61,7 @@ TEST(Lines, ChainFromTheCurrentPositionAndCloseABox) {
   // The progress bar's outline: four lines that together set every border
   // pixel of x 0..127, y 58..63, and nothing else.
   Canvas canvas(128, 64);
-  HDC dc = canvas.dc();
+  HDC dc = canvas.Dc();
   POINT previous{-1, -1};
   MoveToEx(dc, 0, 58, &previous);
   EXPECT_EQ(previous.x, 0);
@@ -139,45 +78,45 @@ TEST(Lines, ChainFromTheCurrentPositionAndCloseABox) {
     expected.insert({0, y});
     expected.insert({127, y});
   }
-  EXPECT_EQ(canvas.Black(), expected);
+  EXPECT_EQ(canvas.Marked(), expected);
   // A tick from (x, 28) to (x, 30) sets rows 28 and 29.
   Canvas tick(4, 32);
-  Line(tick.dc(), 2, 28, 2, 30);
-  EXPECT_EQ(tick.Black(), (std::set<std::pair<int, int>>{{2, 28}, {2, 29}}));
+  Line(tick.Dc(), 2, 28, 2, 30);
+  EXPECT_EQ(tick.Marked(), (std::set<std::pair<int, int>>{{2, 28}, {2, 29}}));
 }
 
 TEST(Lines, FarEndPointsAreClippedWithoutWalkingThem) {
   Canvas canvas(8, 8);
-  Line(canvas.dc(), INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+  Line(canvas.Dc(), INT_MIN, INT_MIN, INT_MAX, INT_MAX);
   // The exact line y = x (to within rounding) crosses the bitmap diagonally.
-  EXPECT_EQ(canvas.Black().size(), 8u);
+  EXPECT_EQ(canvas.Marked().size(), 8u);
   Canvas flat(8, 8);
-  Line(flat.dc(), INT_MAX, 0, INT_MIN, 3);
-  EXPECT_EQ(flat.Black().size(), 8u);
-  EXPECT_EQ(flat.BlackBounds().bottom - flat.BlackBounds().top, 1);
+  Line(flat.Dc(), INT_MAX, 0, INT_MIN, 3);
+  EXPECT_EQ(flat.Marked().size(), 8u);
+  EXPECT_EQ(flat.MarkedBounds().bottom - flat.MarkedBounds().top, 1);
 }
 
 TEST(Fills, CoverLeftAndTopButNotRightAndBottom) {
   Canvas canvas(6, 4);
   const RECT rect{1, 1, 4, 3};
-  EXPECT_EQ(FillRect(canvas.dc(), &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 1);
+  EXPECT_EQ(FillRect(canvas.Dc(), &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 1);
   EXPECT_EQ(canvas.Art(), "......|.###..|.###..|......");
   // Rectangles past the edges are cut; reversed ones are empty.
   const RECT past{-5, -5, 2, 100};
   const RECT reversed{5, 3, 4, 0};
-  FillRect(canvas.dc(), &past, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  FillRect(canvas.dc(), &reversed, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  FillRect(canvas.Dc(), &past, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  FillRect(canvas.Dc(), &reversed, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   EXPECT_EQ(canvas.Art(), "##....|####..|####..|##....");
-  EXPECT_EQ(FillRect(canvas.dc(), &rect, nullptr), 0);
+  EXPECT_EQ(FillRect(canvas.Dc(), &rect, nullptr), 0);
 }
 
 TEST(Fills, WholeBytesAndPartialBytesAlike) {
   Canvas canvas(40, 1);
   const RECT rect{3, 0, 37, 1};
-  FillRect(canvas.dc(), &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  EXPECT_EQ(canvas.BlackBounds().left, 3);
-  EXPECT_EQ(canvas.BlackBounds().right, 37);
-  EXPECT_EQ(canvas.Black().size(), 34u);
+  FillRect(canvas.Dc(), &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(canvas.MarkedBounds().left, 3);
+  EXPECT_EQ(canvas.MarkedBounds().right, 37);
+  EXPECT_EQ(canvas.Marked().size(), 34u);
 }
 
 TEST(InflateRect, ShrinksASlotByOnePixel) {
@@ -193,19 +132,19 @@ TEST(Ellipses, TouchEveryEdgeOfTheirBoxAndNothingPast) {
     SCOPED_TRACE(::testing::Message()
                  << box.left << "," << box.top << "," << box.right << "," << box.bottom);
     Canvas canvas(32, 32);
-    Ellipse(canvas.dc(), box.left, box.top, box.right, box.bottom);
-    ExpectRect(canvas.BlackBounds(), box);
+    Ellipse(canvas.Dc(), box.left, box.top, box.right, box.bottom);
+    ExpectRect(canvas.MarkedBounds(), box);
     // Symmetric about the box's centre.
-    for (auto [x, y] : canvas.Black()) {
-      EXPECT_EQ(canvas.at(box.left + box.right - 1 - x, y), kBlack);
-      EXPECT_EQ(canvas.at(x, box.top + box.bottom - 1 - y), kBlack);
+    for (auto [x, y] : canvas.Marked()) {
+      EXPECT_EQ(canvas.At(box.left + box.right - 1 - x, y), kBlack);
+      EXPECT_EQ(canvas.At(x, box.top + box.bottom - 1 - y), kBlack);
     }
   }
   // A reversed box is the same box.
   Canvas a(16, 16);
   Canvas b(16, 16);
-  Ellipse(a.dc(), 2, 3, 13, 11);
-  Ellipse(b.dc(), 13, 11, 2, 3);
+  Ellipse(a.Dc(), 2, 3, 13, 11);
+  Ellipse(b.Dc(), 13, 11, 2, 3);
   EXPECT_EQ(a.Art(), b.Art());
 }
 
@@ -214,18 +153,18 @@ TEST(Ellipses, OutlineInThePenInsideInTheBrush) {
   // middle stays white and cannot reach the corners through white pixels.
   Canvas canvas(24, 24);
   const RECT black{0, 0, 24, 24};
-  FillRect(canvas.dc(), &black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  Ellipse(canvas.dc(), 1, 1, 23, 23);
-  EXPECT_EQ(canvas.at(12, 12), kWhite);
-  EXPECT_EQ(canvas.at(0, 0), kBlack);
-  EXPECT_EQ(canvas.at(2, 2), kBlack);  // outside the circle: untouched
+  FillRect(canvas.Dc(), &black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  Ellipse(canvas.Dc(), 1, 1, 23, 23);
+  EXPECT_EQ(canvas.At(12, 12), kWhite);
+  EXPECT_EQ(canvas.At(0, 0), kBlack);
+  EXPECT_EQ(canvas.At(2, 2), kBlack);  // outside the circle: untouched
   // Flood the inside: it must stay inside the box.
   std::vector<std::pair<int, int>> stack{{12, 12}};
   std::set<std::pair<int, int>> seen;
   while (!stack.empty()) {
     auto [x, y] = stack.back();
     stack.pop_back();
-    if (x < 0 || y < 0 || x >= 24 || y >= 24 || canvas.at(x, y) != kWhite ||
+    if (x < 0 || y < 0 || x >= 24 || y >= 24 || canvas.At(x, y) != kWhite ||
         !seen.insert({x, y}).second) {
       continue;
     }
@@ -243,9 +182,9 @@ TEST(Ellipses, NestedOutlinesFormASolidMark) {
     Canvas canvas(32, 48);
     const int k = (h - 3) / 2;
     for (int i = 0; i < k; ++i) {
-      Ellipse(canvas.dc(), 3 + i, 12 + i, h - 1 - i, 8 + h - i);
+      Ellipse(canvas.Dc(), 3 + i, 12 + i, h - 1 - i, 8 + h - i);
     }
-    const RECT bounds = canvas.BlackBounds();
+    const RECT bounds = canvas.MarkedBounds();
     ExpectRect(bounds, RECT{3, 12, h - 1, 8 + h});
     // Every row and every column of the mark is one unbroken run.
     for (int y = bounds.top; y < bounds.bottom; ++y) {
@@ -253,7 +192,7 @@ TEST(Ellipses, NestedOutlinesFormASolidMark) {
       int last = -1;
       int count = 0;
       for (int x = bounds.left; x < bounds.right; ++x) {
-        if (canvas.at(x, y) == kBlack) {
+        if (canvas.At(x, y) == kBlack) {
           first = first < 0 ? x : first;
           last = x;
           ++count;
@@ -274,7 +213,7 @@ void DrivePie(Canvas& canvas, double fraction) {
   const int ex = cx + static_cast<int>(std::cos(theta) * 11);
   const int sinPart = static_cast<int>(std::sin(theta) * 11);
   const int ey = sinPart == 0 ? cy - 1 : cy - sinPart;
-  HDC dc = canvas.dc();
+  HDC dc = canvas.Dc();
   HPEN pen = CreatePen(PS_SOLID, 1, kGrey);
   HBRUSH brush = CreateSolidBrush(kGrey);
   const HGDIOBJ oldPen = SelectObject(dc, pen);
@@ -290,7 +229,7 @@ void DrivePie(Canvas& canvas, double fraction) {
 TEST(Pies, QuarterCoversTheUpperRightQuarter) {
   Canvas canvas(40, 64);
   DrivePie(canvas, 0.25);
-  ExpectRect(canvas.BlackBounds(), RECT{9, 34, 31, 56});  // the circle's box
+  ExpectRect(canvas.MarkedBounds(), RECT{9, 34, 31, 56});  // the circle's box
   const int cx = 20;
   const int cy = 45;
   // Inside the quarter: the grey brush's checkerboard; elsewhere inside the
@@ -298,25 +237,25 @@ TEST(Pies, QuarterCoversTheUpperRightQuarter) {
   for (int d = 2; d <= 5; ++d) {
     const int x = cx + d;
     const int y = cy - d - 1;
-    EXPECT_EQ(canvas.at(x, y), ((x + y) % 2 == 0) ? kBlack : kWhite) << x << "," << y;
-    EXPECT_EQ(canvas.at(cx - d - 1, cy - d - 1), kWhite);
-    EXPECT_EQ(canvas.at(cx + d, cy + d), kWhite);
-    EXPECT_EQ(canvas.at(cx - d - 1, cy + d), kWhite);
+    EXPECT_EQ(canvas.At(x, y), ((x + y) % 2 == 0) ? kBlack : kWhite) << x << "," << y;
+    EXPECT_EQ(canvas.At(cx - d - 1, cy - d - 1), kWhite);
+    EXPECT_EQ(canvas.At(cx + d, cy + d), kWhite);
+    EXPECT_EQ(canvas.At(cx - d - 1, cy + d), kWhite);
   }
   // The radials are drawn in the grey pen, which is black: along the row just
   // above the centre and the column just right of it.
   for (int d = 2; d <= 8; ++d) {
-    EXPECT_EQ(canvas.at(cx + d, cy - 1), kBlack) << d;
-    EXPECT_EQ(canvas.at(cx, cy - d), kBlack) << d;
+    EXPECT_EQ(canvas.At(cx + d, cy - 1), kBlack) << d;
+    EXPECT_EQ(canvas.At(cx, cy - d), kBlack) << d;
   }
 }
 
 TEST(Pies, NearlyFullLeavesAThinWedgeBelowThreeOClock) {
   Canvas canvas(40, 64);
   DrivePie(canvas, 1.0);
-  EXPECT_EQ(canvas.at(28, 45), kWhite);  // just below three o'clock: the missing 2 %
-  EXPECT_NE(canvas.at(27, 44), kWhite);  // just above it: in the pie
-  EXPECT_NE(canvas.at(14, 50), kWhite);  // the rest of the turn
+  EXPECT_EQ(canvas.At(28, 45), kWhite);  // just below three o'clock: the missing 2 %
+  EXPECT_NE(canvas.At(27, 44), kWhite);  // just above it: in the pie
+  EXPECT_NE(canvas.At(14, 50), kWhite);  // the rest of the turn
 }
 
 TEST(Pies, EmptyDriveShowsAVisibleSliverAboveThreeOClock) {
@@ -325,14 +264,14 @@ TEST(Pies, EmptyDriveShowsAVisibleSliverAboveThreeOClock) {
   DrivePie(pie, 0.0);
   {
     HPEN pen = CreatePen(PS_SOLID, 1, kGrey);
-    const HGDIOBJ old = SelectObject(circle.dc(), pen);
-    Ellipse(circle.dc(), 9, 34, 31, 56);
-    SelectObject(circle.dc(), old);
+    const HGDIOBJ old = SelectObject(circle.Dc(), pen);
+    Ellipse(circle.Dc(), 9, 34, 31, 56);
+    SelectObject(circle.Dc(), old);
     DeleteObject(pen);
   }
   int extra = 0;
-  for (auto [x, y] : pie.Black()) {
-    if (circle.at(x, y) == kWhite) {
+  for (auto [x, y] : pie.Marked()) {
+    if (circle.At(x, y) == kWhite) {
       ++extra;
       EXPECT_LT(y, 45);
       EXPECT_GT(x, 20);
@@ -360,15 +299,15 @@ TEST(GreyRule, OneBitSurfacesShowOnlyBlackAndWhite) {
     Canvas fill(4, 2);
     HBRUSH brush = CreateSolidBrush(c.colour);
     const RECT all{0, 0, 4, 2};
-    FillRect(fill.dc(), &all, brush);
+    FillRect(fill.Dc(), &all, brush);
     DeleteObject(brush);
     EXPECT_EQ(fill.Art(), c.brushArt);
 
     Canvas line(4, 2);
     HPEN pen = CreatePen(PS_SOLID, 1, c.colour);
-    const HGDIOBJ old = SelectObject(line.dc(), pen);
-    Line(line.dc(), 0, 0, 4, 0);
-    SelectObject(line.dc(), old);
+    const HGDIOBJ old = SelectObject(line.Dc(), pen);
+    Line(line.Dc(), 0, 0, 4, 0);
+    SelectObject(line.Dc(), old);
     DeleteObject(pen);
     EXPECT_EQ(line.Art(), c.penArt);
   }
@@ -376,84 +315,84 @@ TEST(GreyRule, OneBitSurfacesShowOnlyBlackAndWhite) {
   Canvas colour(2, 1, 24);
   HBRUSH brush = CreateSolidBrush(kGrey);
   const RECT all{0, 0, 2, 1};
-  FillRect(colour.dc(), &all, brush);
+  FillRect(colour.Dc(), &all, brush);
   DeleteObject(brush);
-  EXPECT_EQ(colour.at(1, 0), kGrey);
+  EXPECT_EQ(colour.At(1, 0), kGrey);
 }
 
 TEST(Blits, CopyBlackAndWhitePixelsAlike) {
   // An icon with white pixels lands on a black area: its white stays white.
   Canvas icon(3, 2);
-  SetPixel(icon.dc(), 1, 0, kBlack);
-  SetPixel(icon.dc(), 0, 1, kBlack);
+  SetPixel(icon.Dc(), 1, 0, kBlack);
+  SetPixel(icon.Dc(), 0, 1, kBlack);
   Canvas canvas(6, 4);
   const RECT black{0, 0, 6, 4};
-  FillRect(canvas.dc(), &black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  EXPECT_TRUE(BitBlt(canvas.dc(), 2, 1, 3, 2, icon.dc(), 0, 0, SRCCOPY));
+  FillRect(canvas.Dc(), &black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_TRUE(BitBlt(canvas.Dc(), 2, 1, 3, 2, icon.Dc(), 0, 0, SRCCOPY));
   EXPECT_EQ(canvas.Art(), "######|##.#.#|###..#|######");
   // Clipped at the destination's edges and at the source's.
-  EXPECT_TRUE(BitBlt(canvas.dc(), -1, 3, 3, 2, icon.dc(), 0, 0, SRCCOPY));
+  EXPECT_TRUE(BitBlt(canvas.Dc(), -1, 3, 3, 2, icon.Dc(), 0, 0, SRCCOPY));
   EXPECT_EQ(canvas.Art(), "######|##.#.#|###..#|#.####");
-  EXPECT_TRUE(BitBlt(canvas.dc(), 4, 0, 3, 1, icon.dc(), 1, 1, SRCCOPY));
+  EXPECT_TRUE(BitBlt(canvas.Dc(), 4, 0, 3, 1, icon.Dc(), 1, 1, SRCCOPY));
   EXPECT_EQ(canvas.Art(), "####..|##.#.#|###..#|#.####");
   // Only plain copies are offered.
-  EXPECT_FALSE(BitBlt(canvas.dc(), 0, 0, 3, 2, icon.dc(), 0, 0, 0x008800C6));
-  EXPECT_FALSE(BitBlt(canvas.dc(), 0, 0, 3, 2, nullptr, 0, 0, SRCCOPY));
+  EXPECT_FALSE(BitBlt(canvas.Dc(), 0, 0, 3, 2, icon.Dc(), 0, 0, 0x008800C6));
+  EXPECT_FALSE(BitBlt(canvas.Dc(), 0, 0, 3, 2, nullptr, 0, 0, SRCCOPY));
 }
 
 TEST(Blits, OverlappingCopyWithinOneSurface) {
   Canvas canvas(5, 1);
-  SetPixel(canvas.dc(), 0, 0, kBlack);
-  SetPixel(canvas.dc(), 2, 0, kBlack);
-  BitBlt(canvas.dc(), 1, 0, 4, 1, canvas.dc(), 0, 0, SRCCOPY);
+  SetPixel(canvas.Dc(), 0, 0, kBlack);
+  SetPixel(canvas.Dc(), 2, 0, kBlack);
+  BitBlt(canvas.Dc(), 1, 0, 4, 1, canvas.Dc(), 0, 0, SRCCOPY);
   EXPECT_EQ(canvas.Art(), "##.#.");
 }
 
 TEST(Blits, AcrossDepths) {
   Canvas colour(3, 1, 24);
-  SetPixel(colour.dc(), 0, 0, RGB(200, 10, 10));
-  SetPixel(colour.dc(), 1, 0, RGB(10, 220, 10));
-  SetPixel(colour.dc(), 2, 0, kBlack);
+  SetPixel(colour.Dc(), 0, 0, RGB(200, 10, 10));
+  SetPixel(colour.Dc(), 1, 0, RGB(10, 220, 10));
+  SetPixel(colour.Dc(), 2, 0, kBlack);
   Canvas mono(3, 1);
-  BitBlt(mono.dc(), 0, 0, 3, 1, colour.dc(), 0, 0, SRCCOPY);
+  BitBlt(mono.Dc(), 0, 0, 3, 1, colour.Dc(), 0, 0, SRCCOPY);
   EXPECT_EQ(mono.Art(), "#.#");
   Canvas back(3, 1, 24);
-  BitBlt(back.dc(), 0, 0, 3, 1, mono.dc(), 0, 0, SRCCOPY);
+  BitBlt(back.Dc(), 0, 0, 3, 1, mono.Dc(), 0, 0, SRCCOPY);
   EXPECT_EQ(back.Art(), "#.#");
 }
 
 TEST(Stretch, OnePixelFillsTheWholeBlock) {
   Canvas dot(1, 1);
-  SetPixel(dot.dc(), 0, 0, kBlack);
+  SetPixel(dot.Dc(), 0, 0, kBlack);
   Canvas canvas(8, 4);
-  EXPECT_TRUE(StretchBlt(canvas.dc(), 0, 0, 8, 4, dot.dc(), 0, 0, 1, 1, SRCCOPY));
-  EXPECT_EQ(canvas.Black().size(), 32u);
+  EXPECT_TRUE(StretchBlt(canvas.Dc(), 0, 0, 8, 4, dot.Dc(), 0, 0, 1, 1, SRCCOPY));
+  EXPECT_EQ(canvas.Marked().size(), 32u);
   // The blank picture of a fresh surface is one white pixel.
   HDC fresh = CreateCompatibleDC(nullptr);
-  StretchBlt(canvas.dc(), 0, 0, 8, 4, fresh, 0, 0, 1, 1, SRCCOPY);
+  StretchBlt(canvas.Dc(), 0, 0, 8, 4, fresh, 0, 0, 1, 1, SRCCOPY);
   DeleteDC(fresh);
-  EXPECT_TRUE(canvas.Black().empty());
+  EXPECT_TRUE(canvas.Marked().empty());
 }
 
 TEST(Stretch, DoublesShrinksAndMirrors) {
   Canvas source(3, 2);
-  SetPixel(source.dc(), 0, 0, kBlack);
-  SetPixel(source.dc(), 2, 1, kBlack);
+  SetPixel(source.Dc(), 0, 0, kBlack);
+  SetPixel(source.Dc(), 2, 1, kBlack);
   Canvas big(6, 4);
-  StretchBlt(big.dc(), 0, 0, 6, 4, source.dc(), 0, 0, 3, 2, SRCCOPY);
+  StretchBlt(big.Dc(), 0, 0, 6, 4, source.Dc(), 0, 0, 3, 2, SRCCOPY);
   EXPECT_EQ(big.Art(), "##....|##....|....##|....##");
   Canvas small(3, 2);
-  StretchBlt(small.dc(), 0, 0, 3, 2, big.dc(), 0, 0, 6, 4, SRCCOPY);
+  StretchBlt(small.Dc(), 0, 0, 3, 2, big.Dc(), 0, 0, 6, 4, SRCCOPY);
   EXPECT_EQ(small.Art(), source.Art());
   // A negative width turns the picture left to right.
   Canvas mirrored(3, 2);
-  StretchBlt(mirrored.dc(), 3, 0, -3, 2, source.dc(), 0, 0, 3, 2, SRCCOPY);
+  StretchBlt(mirrored.Dc(), 3, 0, -3, 2, source.Dc(), 0, 0, 3, 2, SRCCOPY);
   EXPECT_EQ(mirrored.Art(), "..#|#..");
 }
 
 TEST(Surfaces, DefaultStateAndResolution) {
   Canvas canvas(4, 4);
-  HDC dc = canvas.dc();
+  HDC dc = canvas.Dc();
   EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
   EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
   EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSY), 0);

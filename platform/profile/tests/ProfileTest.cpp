@@ -9,17 +9,15 @@
 #include <vector>
 
 #include "platform/profile/Profile.h"
+#include "testing/FileText.h"
 #include "testing/TestEnv.h"
 
 namespace {
 
+using testing_env::ReadFileText;
+
 using profile::GetPrivateProfileStringA;
 using profile::WritePrivateProfileStringA;
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string Get(const std::string& file, LPCSTR section, LPCSTR key, LPCSTR def = "") {
   char buffer[260];
@@ -63,7 +61,7 @@ TEST(Profile, FileIsCreatedButNotItsFolder) {
   const auto dir = testing_env::MakeDir("ini");
   const std::string file = (dir / "Varnex.ini").string();
   EXPECT_TRUE(WritePrivateProfileStringA("General", "DefaultApp", "", file.c_str()));
-  EXPECT_EQ(ReadFile(file), "[General]\r\nDefaultApp=\r\n");
+  EXPECT_EQ(ReadFileText(file), "[General]\r\nDefaultApp=\r\n");
 
   const std::string nested = (dir / "missing" / "Varnex.ini").string();
   EXPECT_FALSE(WritePrivateProfileStringA("General", "DefaultApp", "x", nested.c_str()));
@@ -72,7 +70,7 @@ TEST(Profile, FileIsCreatedButNotItsFolder) {
   // A line break would forge entries of its own.
   EXPECT_FALSE(
       WritePrivateProfileStringA("General", "DefaultApp", "x\r\n[Global]\r\nK=v", file.c_str()));
-  EXPECT_EQ(ReadFile(file), "[General]\r\nDefaultApp=\r\n");
+  EXPECT_EQ(ReadFileText(file), "[General]\r\nDefaultApp=\r\n");
 }
 
 TEST(Profile, ListsAndRemovals) {
@@ -86,7 +84,7 @@ TEST(Profile, ListsAndRemovals) {
 
   EXPECT_TRUE(WritePrivateProfileStringA("Keys", "Key12", nullptr, file.c_str()));
   EXPECT_TRUE(WritePrivateProfileStringA("Other", nullptr, nullptr, file.c_str()));
-  EXPECT_EQ(ReadFile(file), "[Keys]\nKey13=Stop\n");
+  EXPECT_EQ(ReadFileText(file), "[Keys]\nKey13=Stop\n");
 }
 
 TEST(Profile, ConcurrentWritersLoseNothing) {

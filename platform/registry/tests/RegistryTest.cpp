@@ -8,16 +8,14 @@
 
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryStore.h"
+#include "testing/FileText.h"
 #include "testing/TestEnv.h"
 
 namespace {
 
-using namespace registry;
+using testing_env::ReadFileText;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using namespace registry;
 
 // A key created under HKEY_CURRENT_USER and closed at the end of the test.
 class RegistryTest : public ::testing::Test {
@@ -167,7 +165,7 @@ TEST_F(RegistryTest, KeysKeepTheirCaseAndDeleteAsTrees) {
             ERROR_SUCCESS);
   EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
   EXPECT_EQ(RegCloseKey(again), ERROR_SUCCESS);
-  const std::string text = ReadFile(RegistryStore::FileOf(Root::kCurrentUser));
+  const std::string text = ReadFileText(RegistryStore::FileOf(Root::kCurrentUser));
   EXPECT_NE(text.find("[Software\\Varnex\\Test\\CLSID\\{AbC}\\InprocServer32]"), std::string::npos)
       << text;
 
@@ -199,7 +197,7 @@ TEST_F(RegistryTest, ValueDeletedAndReplacedInPlace) {
   ASSERT_EQ(Set("A", REG_SZ, "1", 2), ERROR_SUCCESS);
   ASSERT_EQ(Set("B", REG_SZ, "2", 2), ERROR_SUCCESS);
   ASSERT_EQ(Set("a", REG_SZ, "3", 2), ERROR_SUCCESS);
-  const std::string text = ReadFile(RegistryStore::FileOf(Root::kCurrentUser));
+  const std::string text = ReadFileText(RegistryStore::FileOf(Root::kCurrentUser));
   EXPECT_NE(text.find("\"A\"=sz:\"3\\0\"\n\"B\"=sz:\"2\\0\"\n"), std::string::npos) << text;
   ASSERT_EQ(RegDeleteValueA(m_key, "a"), ERROR_SUCCESS);
   DWORD size = 0;
@@ -234,7 +232,7 @@ TEST(RegistryStorage, DamagedFileIsReportedAndKept) {
             ERROR_BADDB);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(file.string() + ":3:"), std::string::npos) << err;
-  EXPECT_EQ(ReadFile(file), damaged) << "a damaged file is never replaced";
+  EXPECT_EQ(ReadFileText(file), damaged) << "a damaged file is never replaced";
 }
 
 TEST(RegistryStorage, UnwritableStorageGivesAnError) {

@@ -12,8 +12,11 @@
 
 #include "platform/registry/Registry.h"
 #include "platform/registry/RunEntries.h"
+#include "testing/FileText.h"
 
 namespace {
+
+using testing_env::ReadFileText;
 
 using namespace registry;
 
@@ -21,11 +24,6 @@ constexpr char kRun[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 std::filesystem::path Autostart() {
   return std::filesystem::path(getenv("XDG_CONFIG_HOME")) / "autostart";
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class RunKeyTest : public ::testing::Test {
@@ -64,7 +62,7 @@ TEST_F(RunKeyTest, StringValueIsAnAutostartEntryThatReadsBack) {
   EXPECT_EQ(Query("Varnex", text), ERROR_FILE_NOT_FOUND);
 
   ASSERT_EQ(SetString("Varnex", "/usr/lib/varnex/Halvent"), ERROR_SUCCESS);  // no terminator
-  EXPECT_EQ(ReadFile(Autostart() / "Varnex.desktop"),
+  EXPECT_EQ(ReadFileText(Autostart() / "Varnex.desktop"),
             "[Desktop Entry]\nType=Application\nName=Varnex\nExec=/usr/lib/varnex/Halvent\n");
   ASSERT_EQ(Query("Varnex", text), ERROR_SUCCESS);
   EXPECT_EQ(text, "/usr/lib/varnex/Halvent");

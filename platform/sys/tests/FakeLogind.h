@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
@@ -15,28 +14,22 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testing/ChildProcess.h"
 #include "testing/TestEnv.h"
+#include "testing/WaitUntil.h"
 
 namespace sys_test {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Polls `done` until it holds or a generous deadline passes.
-template <typename F>
-inline bool WaitFor(F done) {
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using testing_env::WaitUntil;
 
 // Whether a client can connect to the Unix socket at `path` now. The socket
 // file appears when the daemon binds it, a moment before it listens.
@@ -68,27 +61,17 @@ class PrivateBus {
                           << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
                              "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
-    m_pid = ::fork();
-    if (m_pid == 0) {
-      const std::string arg = "--config-file=" + config.string();
-      ::execlp("dbus-daemon", "dbus-daemon", arg.c_str(), "--nofork", "--nopidfile",
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    m_up = WaitFor([&] { return Accepts(m_socket); });
+    m_daemon = std::make_unique<testing_env::ChildProcess>(std::vector<std::string>{
+        "dbus-daemon", "--config-file=" + config.string(), "--nofork", "--nopidfile"});
+    m_up = m_daemon->Started() && WaitUntil([&] { return Accepts(m_socket); });
   }
-  ~PrivateBus() {
-    if (m_pid > 0) {
-      ::kill(m_pid, SIGTERM);
-      ::waitpid(m_pid, nullptr, 0);
-    }
-  }
+  ~PrivateBus() { m_daemon->End(SIGTERM); }
   std::string Address() const { return "unix:path=" + m_socket.string(); }
   bool Up() const { return m_up; }
 
  private:
   fs::path m_socket;
-  pid_t m_pid = -1;
+  std::unique_ptr<testing_env::ChildProcess> m_daemon;
   bool m_up = false;
 };
 

@@ -55,24 +55,25 @@ TEST(PowerEvents, SleepAndWakeReachTheHandler) {
     };
 
     // A delay lock is taken first, so sleep waits for the handler.
-    ASSERT_TRUE(WaitFor([&] { return logind.InhibitCalls() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return logind.InhibitCalls() == 1; }));
     EXPECT_EQ(logind.LastInhibit(), "sleep/delay");
 
     logind.Emit(true);
-    ASSERT_TRUE(WaitFor([&] { return count() == 1; }));
-    EXPECT_TRUE(WaitFor([&] { return logind.LatestReleased(); }))
+    ASSERT_TRUE(WaitUntil([&] { return count() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return logind.LatestReleased(); }))
         << "after the handler returned, sleep may go on";
 
     logind.Emit(false);
-    ASSERT_TRUE(WaitFor([&] { return count() == 2; }));
-    EXPECT_TRUE(WaitFor([&] { return logind.InhibitCalls() == 2; }))
+    ASSERT_TRUE(WaitUntil([&] { return count() == 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return logind.InhibitCalls() == 2; }))
         << "after waking the lock is taken again";
   }
   EXPECT_EQ(events, (std::vector<bool>{true, false}));
   ASSERT_FALSE(heldDuringHandler.empty());
   EXPECT_TRUE(heldDuringHandler[0]) << "sleep waited while the handler ran";
   // The bus may still hold its copy of the lock for a moment.
-  EXPECT_TRUE(WaitFor([&] { return logind.LatestReleased(); })) << "the lock ends with the source";
+  EXPECT_TRUE(WaitUntil([&] { return logind.LatestReleased(); }))
+      << "the lock ends with the source";
 }
 
 TEST(PowerEvents, NoSystemBusIsSilent) {

@@ -24,7 +24,7 @@ constexpr com::DISPID kOnKeyPress = 11;
 
 class ControlHost : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(testing_env::RegisterModule(TALLY_MODULE).empty()); }
+  void SetUp() override { ASSERT_FALSE(testing_env::RegisterModule(COM_TEST_TALLY_PATH).empty()); }
 };
 
 SHORT Raise(com::IDispatch* control, SHORT key) {

@@ -17,11 +17,12 @@
 #include "platform/user/WindowDirectory.h"
 #include "platform/user/tests/Peer.h"
 #include "platform/user/tests/TestWindows.h"
+#include "testing/FileText.h"
 #include "testing/TestEnv.h"
 
 using namespace user;
+using testing_env::ReadFileLines;
 using user_test::Peer;
-using user_test::ReadLines;
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST(Directory, FindsShowsAndClosesAWindowOfAnotherProcess) {
   const auto listed = directory::ListWindows();
   ASSERT_GE(listed.size(), 2u);
   EXPECT_EQ(listed[0].hwnd, theirs);
-  EXPECT_EQ(listed[0].pid, static_cast<DWORD>(peer.pid()));
+  EXPECT_EQ(listed[0].pid, static_cast<DWORD>(peer.Pid()));
   EXPECT_EQ(listed[0].caption, "Peer One");
   EXPECT_TRUE(listed[0].visible);
 
@@ -69,10 +70,10 @@ TEST(Directory, FindsShowsAndClosesAWindowOfAnotherProcess) {
 
   // The close request returns once the peer's thread has handled it.
   EXPECT_EQ(SendMessageA(theirs, WM_CLOSE, 0, 0), 0);
-  EXPECT_TRUE(Contains(ReadLines(report), "close in-send=1"));
+  EXPECT_TRUE(Contains(ReadFileLines(report), "close in-send=1"));
   EXPECT_EQ(peer.Wait(), 0);
   EXPECT_EQ(FindWindowA("PeerClass", "Peer One"), nullptr);
-  EXPECT_FALSE(std::filesystem::exists(WindowsDir() / (std::to_string(peer.pid()) + ".sock")));
+  EXPECT_FALSE(std::filesystem::exists(WindowsDir() / (std::to_string(peer.Pid()) + ".sock")));
   EXPECT_EQ(SendMessageA(theirs, WM_CLOSE, 0, 0), 0);  // gone: no wait, no result
   DestroyWindow(mine);
 }
@@ -91,11 +92,11 @@ TEST(Directory, OnlyTheCloseRequestAndPowerBroadcastsCrossProcesses) {
   EXPECT_TRUE(PostMessageA(theirs, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0));
   EXPECT_TRUE(PostMessageA(theirs, WM_CLOSE, 0, 0));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!Contains(ReadLines(report), "close in-send=0") &&
+  while (!Contains(ReadFileLines(report), "close in-send=0") &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_EQ(ReadLines(report),
+  EXPECT_EQ(ReadFileLines(report),
             (std::vector<std::string>{"ready", "close in-send=1", "power 4 0 in-send=1",
                                       "power 7 0 in-send=0", "close in-send=0"}));
 }
@@ -120,7 +121,7 @@ TEST(Directory, TwoProcessesClosingEachOtherAtOnceBothFinish) {
     EXPECT_EQ(b.Wait(), 0);
     int crossed = 0;
     for (const auto& report : {reportA, reportB}) {
-      auto lines = ReadLines(report);
+      auto lines = ReadFileLines(report);
       ASSERT_EQ(lines.size(), 4u);
       EXPECT_EQ(lines.front(), "ready");
       EXPECT_EQ(lines.back(), "quit");
@@ -135,12 +136,12 @@ TEST(Directory, TwoProcessesClosingEachOtherAtOnceBothFinish) {
 TEST(Directory, DeadProcessEntriesAreSkippedAndRemoved) {
   Peer peer({"PeerClass", "Doomed"});
   ASSERT_NE(WaitForWindow(nullptr, "Doomed"), nullptr);
-  const auto entry = WindowsDir() / (std::to_string(peer.pid()) + ".sock");
+  const auto entry = WindowsDir() / (std::to_string(peer.Pid()) + ".sock");
   ASSERT_TRUE(std::filesystem::exists(entry));
   peer.Kill();  // no chance to remove its entry
   ASSERT_TRUE(std::filesystem::exists(entry));
   // A half-made entry of a process that is gone too.
-  const auto half = WindowsDir() / ("." + std::to_string(peer.pid()) + ".tmp");
+  const auto half = WindowsDir() / ("." + std::to_string(peer.Pid()) + ".tmp");
   std::ofstream(half).put('x');
 
   EXPECT_EQ(FindWindowA(nullptr, "Doomed"), nullptr);
@@ -185,7 +186,7 @@ TEST(Directory, MalformedFramesLeaveTheProcessRunning) {
   Peer peer({"PeerClass", "Sturdy", "--report", report.string()});
   HWND theirs = WaitForWindow(nullptr, "Sturdy");
   ASSERT_NE(theirs, nullptr);
-  const auto socketPath = WindowsDir() / (std::to_string(peer.pid()) + ".sock");
+  const auto socketPath = WindowsDir() / (std::to_string(peer.Pid()) + ".sock");
   using user::detail::kFrameMagic;
 
   auto withBody = [](std::vector<std::uint8_t> header, std::size_t n) {
@@ -238,7 +239,8 @@ TEST(Directory, ControlCommandsAndIconEventsRunOnTheOwnerThread) {
   ASSERT_NE(theirs, nullptr);
   EXPECT_TRUE(directory::ClickControl(theirs, 1005));
   EXPECT_TRUE(directory::NotifyIconEvent(theirs, WM_LBUTTONDBLCLK));
-  EXPECT_EQ(ReadLines(report), (std::vector<std::string>{"ready", "command 1005", "tray 1 515"}));
+  EXPECT_EQ(ReadFileLines(report),
+            (std::vector<std::string>{"ready", "command 1005", "tray 1 515"}));
   SendMessageA(theirs, WM_CLOSE, 0, 0);
   EXPECT_EQ(peer.Wait(), 0);
 }

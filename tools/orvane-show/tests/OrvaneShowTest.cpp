@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "arbiter/LockPause.h"
-#include "platform/com/tests/RunProgram.h"
+#include "platform/gdi/PictureFile.h"
+#include "testing/ChildProcess.h"
 #include "testing/RegisteredModule.h"
 #include "testing/TestEnv.h"
-#include "tools/orvane-show/PictureFile.h"
 #include "tools/orvane-show/tests/ShowSupport.h"
 
 namespace {
@@ -26,8 +26,8 @@ class OrvaneShowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_lcd.Running());
-    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
-    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_PATH).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_PATH).empty());
     // The tool takes the display first; the control's pauses shrink tenfold.
     setenv(arbiter::kTestTimeDivisorVariable, "10", 1);
   }
@@ -85,7 +85,7 @@ TEST_F(OrvaneShowTest, FailuresNameTheirCause) {
   for (const Case& c : cases) {
     std::vector<std::string> argv = {Tool()};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    const auto run = testhelp::RunProgram(argv);
+    const auto run = testing_env::RunProgram(argv);
     EXPECT_EQ(run.status, c.status) << c.name << ": " << run.output;
     EXPECT_NE(run.output.find(c.says), std::string::npos) << c.name << ": " << run.output;
   }
@@ -93,12 +93,12 @@ TEST_F(OrvaneShowTest, FailuresNameTheirCause) {
   struct Missing {
     const char* module;
     const char* says;
-  } missing[] = {{VARNEXX_MODULE, "cannot create the VarnexX control"},
-                 {ORVANE_MODULE, "not registered"}};
+  } missing[] = {{VARNEXX_PATH, "cannot create the VarnexX control"},
+                 {ORVANE_PATH, "not registered"}};
   for (const Missing& m : missing) {
-    const auto unregister = testhelp::RunProgram({REGSVR_PROGRAM, "-u", "-s", m.module});
+    const auto unregister = testing_env::RunProgram({VARNEX_REGSVR_PATH, "-u", "-s", m.module});
     ASSERT_EQ(unregister.status, 0) << unregister.output;
-    const auto run = testhelp::RunProgram({Tool(), (kFixtures / "show.png").string()});
+    const auto run = testing_env::RunProgram({Tool(), (kFixtures / "show.png").string()});
     EXPECT_EQ(run.status, 1) << m.module;
     EXPECT_NE(run.output.find(m.says), std::string::npos) << run.output;
     EXPECT_EQ(m_lcd.Read().fields["handles"], "0") << m.module;
@@ -109,7 +109,7 @@ TEST(OrvaneShowPng, GreyIsNotBlackAndDamageIsReported) {
   std::ifstream in(kFixtures / "show.png", std::ios::binary);
   const std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in),
                                       std::istreambuf_iterator<char>()};
-  const gdi::BitmapResult read = orvane_show::ReadPicture(png);
+  const gdi::BitmapResult read = gdi::ReadPicture(png);
   ASSERT_TRUE(read) << read.error;
   EXPECT_EQ(read.bitmap->Width(), 128);
   EXPECT_EQ(read.bitmap->Height(), 64);
@@ -118,7 +118,7 @@ TEST(OrvaneShowPng, GreyIsNotBlackAndDamageIsReported) {
   EXPECT_EQ(read.bitmap->Pixel(62, 30), RGB(0x80, 0x80, 0x80));
 
   const std::vector<std::uint8_t> cut(png.begin(), png.begin() + 60);
-  const gdi::BitmapResult damaged = orvane_show::ReadPicture(cut);
+  const gdi::BitmapResult damaged = gdi::ReadPicture(cut);
   EXPECT_FALSE(damaged);
   EXPECT_NE(damaged.error.find("PNG"), std::string::npos) << damaged.error;
 }

@@ -17,13 +17,16 @@
 #include "arbiter/tests/HoldClient.h"
 #include "arbiter/tests/LaunchLog.h"
 #include "platform/com/Com.h"
-#include "platform/com/tests/RunProgram.h"
 #include "platform/file/SharedFile.h"
+#include "testing/ChildProcess.h"
+#include "testing/FileText.h"
 #include "testing/RegisteredModule.h"
 #include "testing/TestEnv.h"
 #include "tools/orvane-show/tests/ShowSupport.h"
 
 namespace {
+
+using testing_env::ReadFileText;
 
 using arbiter_test::HoldClient;
 using namespace orvane_show_test;
@@ -38,17 +41,12 @@ std::filesystem::path LockFile() {
   return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Varnex.lck";
 }
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class ShowOwnershipTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_lcd.Running());
-    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
-    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_PATH).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_PATH).empty());
     setenv(arbiter::kTestTimeDivisorVariable, "10", 1);
   }
 
@@ -83,7 +81,7 @@ TEST_F(ShowOwnershipTest, RefusedDisplayGetsNothing) {
     EXPECT_NE(show.Output().find("the display was refused"), std::string::npos) << show.Output();
     EXPECT_FALSE(nameless.Exited());
     EXPECT_EQ(nameless.StampOf("closed"), -1);
-    EXPECT_EQ(Slurp(LockFile()), "\t\tnameless\0"s);
+    EXPECT_EQ(ReadFileText(LockFile()), "\t\tnameless\0"s);
   }
   {
     SCOPED_TRACE("the holder's window cannot be found");
@@ -95,7 +93,7 @@ TEST_F(ShowOwnershipTest, RefusedDisplayGetsNothing) {
     ShowProcess show({(kFixtures / "show.png").string()});
     EXPECT_EQ(show.End(0), 3) << show.Output();
     EXPECT_GE(Clock::now() - start, 1020ms);  // every retry was made (102 × 100 ms / 10)
-    EXPECT_EQ(Slurp(LockFile()), record);
+    EXPECT_EQ(ReadFileText(LockFile()), record);
   }
   EXPECT_TRUE(m_lcd.Reports().empty());
   EXPECT_EQ(m_lcd.Read().fields["handles"], "0");
@@ -117,7 +115,7 @@ TEST_F(ShowOwnershipTest, TakesOverAndYieldsToTheNextClient) {
   EXPECT_TRUE(first.Said("closed")) << first.Output();
   EXPECT_EQ(first.Wait(), 0);
   ASSERT_TRUE(WaitForGlass(m_lcd, ExpectedGlass())) << show.Output();
-  EXPECT_EQ(Slurp(LockFile()), kShowRecord);
+  EXPECT_EQ(ReadFileText(LockFile()), kShowRecord);
   EXPECT_TRUE(file::IsHeldByWriter(LockFile().c_str()));
 
   HoldClient next("HoldN", "Next", "/opt/next");
@@ -129,7 +127,7 @@ TEST_F(ShowOwnershipTest, TakesOverAndYieldsToTheNextClient) {
   EXPECT_EQ(after.glass.LitCount(), 0u);
   EXPECT_EQ(after.fields.at("lcd"), "off");
   EXPECT_EQ(after.fields.at("handles"), "0");
-  EXPECT_EQ(Slurp(LockFile()), "HoldN\tNext\t/opt/next\0"s);
+  EXPECT_EQ(ReadFileText(LockFile()), "HoldN\tNext\t/opt/next\0"s);
   EXPECT_FALSE(next.Exited());
   EXPECT_TRUE(arbiter_test::AwaitLaunches(1, 500ms).empty());
 }
@@ -167,10 +165,10 @@ TEST_F(ShowOwnershipTest, HandsTheDisplayBackAtItsEnd) {
     SetDefaultApp(c.defaultApp);
     arbiter_test::ForgetLaunches();
     const auto run =
-        testhelp::RunProgram({Tool(), (kFixtures / "show.png").string(), "--seconds", "0"});
+        testing_env::RunProgram({Tool(), (kFixtures / "show.png").string(), "--seconds", "0"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(file::IsHeldByWriter(LockFile().c_str()));
-    EXPECT_EQ(Slurp(LockFile()), kShowRecord);
+    EXPECT_EQ(ReadFileText(LockFile()), kShowRecord);
     const auto launches = arbiter_test::AwaitLaunches(c.launches, c.launches > 0 ? 10s : 500ms);
     ASSERT_EQ(launches.size(), c.launches);
     if (c.launches > 0) {

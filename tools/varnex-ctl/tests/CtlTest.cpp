@@ -9,6 +9,7 @@
 
 #include "platform/user/User.h"
 #include "platform/user/tests/Peer.h"
+#include "testing/FileText.h"
 #include "testing/TestEnv.h"
 
 namespace {
@@ -72,7 +73,7 @@ TEST(VarnexCtl, ListsShowsHidesClicksAndCloses) {
 
   const auto listed = Ctl("windows");
   EXPECT_EQ(listed.status, 0);
-  EXPECT_NE(listed.out.find(std::to_string(peer.pid()) + "\tPeerClass\tCtl Peer\thidden\n"),
+  EXPECT_NE(listed.out.find(std::to_string(peer.Pid()) + "\tPeerClass\tCtl Peer\thidden\n"),
             std::string::npos)
       << listed.out;
 
@@ -86,7 +87,7 @@ TEST(VarnexCtl, ListsShowsHidesClicksAndCloses) {
   EXPECT_EQ(Ctl("tray 'Ctl Peer' rclick").status, 0);
   EXPECT_EQ(Ctl("power suspend 'Ctl Peer'").status, 0);
   EXPECT_EQ(Ctl("power resume 'Ctl Peer'").status, 0);
-  EXPECT_EQ(user_test::ReadLines(report),
+  EXPECT_EQ(testing_env::ReadFileLines(report),
             (std::vector<std::string>{"ready", "command 1004", "tray 1 515", "tray 1 517",
                                       "power 4 0 in-send=1", "power 7 0 in-send=1"}));
 

@@ -1,0 +1,65 @@
+#pragma once
+// Test support: a program of the build (or one found in PATH) running beside
+// the test, never through a shell. Its standard output and error go to one
+// file of the test's folder, its standard input reads nothing, and it cannot
+// outlive the object that started it.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_env {
+
+class ChildProcess {
+ public:
+  // Starts argv[0] (a path, or a name looked up in PATH) with the rest as
+  // its arguments. Started() tells whether it could be started.
+  explicit ChildProcess(std::vector<std::string> argv);
+  // Kills (SIGKILL) and reaps the process if it still runs.
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool Started() const { return m_pid > 0; }
+  pid_t Pid() const { return m_pid; }
+  // Sends `signal` while the process has not been reaped.
+  void Signal(int signal) const;
+  // Reaps the process if it has ended, without waiting.
+  bool Exited();
+  // Waits up to `timeout` for the end: the exit status; -1 when it still runs
+  // (it keeps running) or ended through a signal.
+  int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // Sends `signal` (0: none) and waits up to `timeout`; a process that has
+  // not ended by then is killed. The exit status, or -1.
+  int End(int signal, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  void Kill();
+
+  // Everything the process wrote so far, standard output and error together.
+  std::string Output() const;
+  const std::filesystem::path& OutputFile() const { return m_output; }
+
+ private:
+  std::filesystem::path m_output;
+  pid_t m_pid = -1;
+  int m_status = -1;
+  bool m_reaped = false;
+};
+
+struct ProgramResult {
+  int status = -1;  // as ChildProcess::Wait
+  std::string output;
+};
+
+// Runs `argv` to its end (killed after `timeout`): its exit status and
+// output.
+ProgramResult RunProgram(const std::vector<std::string>& argv,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(60));
+// The same with the arguments given as one text, split at spaces (no
+// quoting: for the tests' fixed command lines).
+ProgramResult RunProgram(const std::string& program, const std::string& args,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+}  // namespace testing_env
