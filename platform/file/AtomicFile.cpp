@@ -8,30 +8,12 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/file/UniqueFd.h"
+
 namespace file {
 namespace {
 
-// Closes a descriptor at scope end.
-class Fd {
- public:
-  explicit Fd(int fd) : m_fd(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (m_fd >= 0) {
-      ::close(m_fd);
-    }
-  }
-  int Get() const { return m_fd; }
-  int Release() {
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd;
-  }
-
- private:
-  int m_fd;
-};
+using Fd = UniqueFd;
 
 bool WriteAll(int fd, std::string_view content) {
   while (!content.empty()) {

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
+
+#include "platform/file/UniqueFd.h"
 
 namespace file {
 
@@ -16,15 +19,14 @@ class FileLock {
   // be opened; `error` then holds the errno.
   static std::optional<FileLock> Acquire(const std::filesystem::path& lockPath, int& error);
 
-  FileLock(FileLock&& other) noexcept;
-  FileLock& operator=(FileLock&& other) noexcept;
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  ~FileLock();
+  // Closing the only descriptor of the open file description ends the hold.
+  FileLock(FileLock&& other) noexcept = default;
+  FileLock& operator=(FileLock&& other) noexcept = default;
+  ~FileLock() = default;
 
  private:
-  explicit FileLock(int fd) : m_fd(fd) {}
-  int m_fd = -1;
+  explicit FileLock(UniqueFd fd) : m_fd(std::move(fd)) {}
+  UniqueFd m_fd;
 };
 
 }  // namespace file

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/file/UniqueFd.h"
 #include "platform/user/DirectoryFrames.h"
 #include "platform/user/Endpoint.h"
 #include "platform/user/Internal.h"
@@ -38,21 +39,7 @@ constexpr int kOwnerTimeoutMs = 10000;
 
 enum class Waiting { kPlain, kHandlingSends };
 
-class Fd {
- public:
-  explicit Fd(int fd) : m_fd(fd) {}
-  ~Fd() {
-    if (m_fd >= 0) {
-      ::close(m_fd);
-    }
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return m_fd; }
-
- private:
-  int m_fd;
-};
+using Fd = file::UniqueFd;
 
 bool ProcessIsGone(pid_t pid) {
   return ::kill(pid, 0) != 0 && errno == ESRCH;
@@ -175,10 +162,10 @@ std::optional<Reply> Ask(HWND hwnd, const Request& request, Waiting waiting, int
     return std::nullopt;
   }
   Fd fd(Connect(dir, pid));
-  if (fd.get() < 0 || !WriteAll(fd.get(), EncodeRequest(request))) {
+  if (fd.Get() < 0 || !WriteAll(fd.Get(), EncodeRequest(request))) {
     return std::nullopt;
   }
-  auto frame = ReadFrame(fd.get(), waiting, timeoutMs);
+  auto frame = ReadFrame(fd.Get(), waiting, timeoutMs);
   if (!frame) {
     return std::nullopt;
   }
@@ -198,10 +185,10 @@ bool IsOk(const std::optional<Reply>& reply) {
 
 void ListProcess(const std::filesystem::path& dir, pid_t pid, std::vector<ListedWindow>* all) {
   Fd fd(Connect(dir, pid));
-  if (fd.get() < 0 || !WriteAll(fd.get(), EncodeRequest(MakeRequest(FrameKind::kList, nullptr)))) {
+  if (fd.Get() < 0 || !WriteAll(fd.Get(), EncodeRequest(MakeRequest(FrameKind::kList, nullptr)))) {
     return;
   }
-  auto frame = ReadFrame(fd.get(), Waiting::kPlain, kListTimeoutMs);
+  auto frame = ReadFrame(fd.Get(), Waiting::kPlain, kListTimeoutMs);
   if (!frame) {
     return;
   }

@@ -44,10 +44,10 @@ ControlServer::ControlServer(EventLoop& loop, std::filesystem::path path)
 
 ControlServer::~ControlServer() {
   for (auto& [id, connection] : m_connections) {
-    m_loop.Unwatch(connection.fd.get());
+    m_loop.Unwatch(connection.fd.Get());
   }
   if (m_listener) {
-    m_loop.Unwatch(m_listener.get());
+    m_loop.Unwatch(m_listener.Get());
     ::unlink(m_path.c_str());
   }
 }
@@ -57,18 +57,18 @@ bool ControlServer::Open(std::string& error) {
   if (!m_listener) {
     return false;
   }
-  m_loop.Watch(m_listener.get(), POLLIN, [this](short) { Accept(); });
+  m_loop.Watch(m_listener.Get(), POLLIN, [this](short) { Accept(); });
   return true;
 }
 
 void ControlServer::Accept() {
   for (;;) {
-    Fd fd(::accept4(m_listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    Fd fd(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!fd) {
       return;
     }
     const std::uint64_t id = m_nextId++;
-    const int raw = fd.get();
+    const int raw = fd.Get();
     m_connections.emplace(id, Connection{std::move(fd), {}});
     m_loop.Watch(raw, POLLIN, [this, id](short) { Receive(id); });
   }
@@ -81,7 +81,7 @@ void ControlServer::Receive(std::uint64_t id) {
   }
   Connection& connection = it->second;
   char buffer[1024];
-  const ssize_t n = ::recv(connection.fd.get(), buffer, sizeof(buffer), 0);
+  const ssize_t n = ::recv(connection.fd.Get(), buffer, sizeof(buffer), 0);
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
     return;
   }
@@ -104,13 +104,13 @@ void ControlServer::Receive(std::uint64_t id) {
     if (again == m_connections.end()) {
       return;
     }
-    if (!WriteAll(again->second.fd.get(), answer)) {
+    if (!WriteAll(again->second.fd.Get(), answer)) {
       Close(id);
       return;
     }
   }
   if (connection.pending.size() > kMaxLine) {
-    WriteAll(connection.fd.get(), "error: command line too long\n");
+    WriteAll(connection.fd.Get(), "error: command line too long\n");
     Close(id);
   }
 }
@@ -120,7 +120,7 @@ void ControlServer::Close(std::uint64_t id) {
   if (it == m_connections.end()) {
     return;
   }
-  m_loop.Unwatch(it->second.fd.get());
+  m_loop.Unwatch(it->second.fd.Get());
   m_connections.erase(it);
 }
 

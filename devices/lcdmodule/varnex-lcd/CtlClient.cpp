@@ -56,9 +56,9 @@ int RunCtl(const std::vector<std::string>& args) {
     return 1;
   }
   timeval timeout{10, 0};
-  ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+  ::setsockopt(fd.Get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
   const std::string line = command + "\n";
-  if (::send(fd.get(), line.data(), line.size(), MSG_NOSIGNAL) !=
+  if (::send(fd.Get(), line.data(), line.size(), MSG_NOSIGNAL) !=
       static_cast<ssize_t>(line.size())) {
     std::fprintf(stderr, "varnex-lcd ctl: cannot send to '%s'\n", path.c_str());
     return 1;
@@ -82,7 +82,7 @@ int RunCtl(const std::vector<std::string>& args) {
       std::fwrite(answer.data(), 1, answer.size(), stdout);
       std::fputc('\n', stdout);
     }
-    const ssize_t n = ::recv(fd.get(), buffer, sizeof(buffer), 0);
+    const ssize_t n = ::recv(fd.Get(), buffer, sizeof(buffer), 0);
     if (n < 0 && errno == EINTR) {
       continue;
     }

@@ -28,7 +28,7 @@ bool DataServer::Plug(std::string& error) {
   if (!m_listener) {
     return false;
   }
-  m_loop.Watch(m_listener.get(), POLLIN, [this](short) { Accept(); });
+  m_loop.Watch(m_listener.Get(), POLLIN, [this](short) { Accept(); });
   return true;
 }
 
@@ -39,17 +39,17 @@ void DataServer::Unplug() {
   // The file goes first, so a client that sees its handle close finds no
   // device to reopen until the module is plugged in again.
   ::unlink(m_path.c_str());
-  m_loop.Unwatch(m_listener.get());
+  m_loop.Unwatch(m_listener.Get());
   m_listener.Reset();
   for (auto& [id, client] : m_clients) {
-    m_loop.Unwatch(client.fd.get());
+    m_loop.Unwatch(client.fd.Get());
   }
   m_clients.clear();
 }
 
 void DataServer::Accept() {
   for (;;) {
-    Fd fd(::accept4(m_listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    Fd fd(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!fd) {
       return;  // EAGAIN: nobody else is waiting (other errors: try next round)
     }
@@ -73,11 +73,11 @@ void DataServer::Accept() {
         static_cast<std::uint8_t>(m_identity.product >> 8),
         static_cast<std::uint8_t>(m_identity.inputLength & 0xFF),
         static_cast<std::uint8_t>(m_identity.inputLength >> 8)};
-    if (!Send(fd.get(), hello, sizeof(hello))) {
+    if (!Send(fd.Get(), hello, sizeof(hello))) {
       continue;
     }
     const ClientId id = m_nextClient++;
-    const int raw = fd.get();
+    const int raw = fd.Get();
     m_clients.emplace(id, Client{std::move(fd)});
     m_loop.Watch(raw, POLLIN, [this, id](short revents) { OnReady(id, revents); });
     if (onEvent) {
@@ -107,7 +107,7 @@ void DataServer::Receive(ClientId client, short revents) {
   }
   // One message per round, so that busy handles take turns.
   std::uint8_t buffer[64];
-  const ssize_t size = ::recv(it->second.fd.get(), buffer, sizeof(buffer), MSG_DONTWAIT);
+  const ssize_t size = ::recv(it->second.fd.Get(), buffer, sizeof(buffer), MSG_DONTWAIT);
   if (size == 0 || (size < 0 && errno != EAGAIN && errno != EINTR)) {
     Drop(client, "hang-up");
     return;
@@ -148,7 +148,7 @@ void DataServer::Ack(ClientId id) {
 bool DataServer::FlushAcks(Client& client) {
   const std::uint8_t ack[2] = {static_cast<std::uint8_t>(protocol::kAck), 0};
   while (client.pendingAcks > 0) {
-    const ssize_t n = ::send(client.fd.get(), ack, sizeof(ack), MSG_DONTWAIT | MSG_NOSIGNAL);
+    const ssize_t n = ::send(client.fd.Get(), ack, sizeof(ack), MSG_DONTWAIT | MSG_NOSIGNAL);
     if (n < 0 && errno == EAGAIN) {
       break;
     }
@@ -157,7 +157,7 @@ bool DataServer::FlushAcks(Client& client) {
     }
     --client.pendingAcks;
   }
-  m_loop.SetEvents(client.fd.get(),
+  m_loop.SetEvents(client.fd.Get(),
                    static_cast<short>(client.pendingAcks > 0 ? POLLIN | POLLOUT : POLLIN));
   return true;
 }
@@ -173,7 +173,7 @@ std::size_t DataServer::Broadcast(const Report& report) {
   for (auto& [id, client] : m_clients) {
     // A handle whose queue is full loses the report, as the chip's driver
     // drops reports nobody reads.
-    if (Send(client.fd.get(), message.data(), message.size())) {
+    if (Send(client.fd.Get(), message.data(), message.size())) {
       ++delivered;
     }
   }
@@ -198,7 +198,7 @@ void DataServer::Drop(ClientId client, const std::string& why) {
   if (it == m_clients.end()) {
     return;
   }
-  m_loop.Unwatch(it->second.fd.get());
+  m_loop.Unwatch(it->second.fd.Get());
   m_clients.erase(it);
   if (onEvent) {
     onEvent("disconnect c" + std::to_string(client) + " (" + why + ")");

@@ -82,7 +82,7 @@ bool ModuleApp::Start(std::string& error) {
     error = "cannot receive signals";
     return false;
   }
-  m_loop.Watch(m_signals.get(), POLLIN, [this](short) { OnSignal(); });
+  m_loop.Watch(m_signals.Get(), POLLIN, [this](short) { OnSignal(); });
 
   // Step 2: the files the module writes.
   if (m_options.logFile && !m_log.Open(*m_options.logFile, error)) {
@@ -293,7 +293,7 @@ void ModuleApp::OnKeyboard() {
 
 void ModuleApp::OnSignal() {
   signalfd_siginfo info;
-  while (::read(m_signals.get(), &info, sizeof(info)) == sizeof(info)) {
+  while (::read(m_signals.Get(), &info, sizeof(info)) == sizeof(info)) {
     if (info.ssi_signo == SIGWINCH) {
       m_lastText.clear();  // a resized terminal needs everything again
       Changed();

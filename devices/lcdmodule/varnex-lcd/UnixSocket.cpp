@@ -29,27 +29,6 @@ std::string Describe(const char* what, const std::filesystem::path& path) {
 
 }  // namespace
 
-Fd& Fd::operator=(Fd&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    m_fd = other.Release();
-  }
-  return *this;
-}
-
-int Fd::Release() {
-  const int fd = m_fd;
-  m_fd = -1;
-  return fd;
-}
-
-void Fd::Reset() {
-  if (m_fd >= 0) {
-    ::close(m_fd);
-    m_fd = -1;
-  }
-}
-
 Fd ListenUnix(const std::filesystem::path& path, int type, std::string& error) {
   sockaddr_un address;
   if (!MakeAddress(path, address, error)) {
@@ -79,11 +58,11 @@ Fd ListenUnix(const std::filesystem::path& path, int type, std::string& error) {
   const sockaddr_un& bound = staged ? stagingAddress : address;
   const std::filesystem::path& boundPath = staged ? staging : path;
   ::unlink(boundPath.c_str());
-  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&bound), sizeof(bound)) != 0) {
+  if (::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&bound), sizeof(bound)) != 0) {
     error = Describe("cannot bind", boundPath);
     return Fd();
   }
-  if (::listen(fd.get(), 16) != 0) {
+  if (::listen(fd.Get(), 16) != 0) {
     error = Describe("cannot listen on", boundPath);
     ::unlink(boundPath.c_str());
     return Fd();
@@ -106,7 +85,7 @@ Fd ConnectUnix(const std::filesystem::path& path, int type, std::string& error) 
     error = Describe("cannot create a socket for", path);
     return Fd();
   }
-  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+  if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
     error = Describe("cannot connect to", path);
     return Fd();
   }

@@ -4,27 +4,11 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/file/UniqueFd.h"
+
 namespace lcdmodule {
 
-// An owned descriptor, closed on destruction.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : m_fd(fd) {}
-  Fd(Fd&& other) noexcept : m_fd(other.Release()) {}
-  Fd& operator=(Fd&& other) noexcept;
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { Reset(); }
-
-  int get() const { return m_fd; }
-  explicit operator bool() const { return m_fd >= 0; }
-  int Release();
-  void Reset();
-
- private:
-  int m_fd = -1;
-};
+using Fd = file::UniqueFd;
 
 // Binds and listens on `path` (a non-blocking, close-on-exec socket of `type`,
 // SOCK_SEQPACKET or SOCK_STREAM). A socket file left behind by a module that
