@@ -1,6 +1,6 @@
 #pragma once
-// Reading a picture file for the replay tool: BMP (1, 4, 8, 16, 24 or 32
-// bits) or PBM (P1, P4), through the platform's readers.
+// Reading a picture file for the replay tool: BMP, PBM (P1, P4) or PNG,
+// through the platform's picture file reader.
 
 #include <cstdint>
 #include <filesystem>

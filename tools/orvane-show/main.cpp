@@ -19,11 +19,11 @@
 #include "platform/com/Com.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Picture.h"
+#include "platform/gdi/PictureFile.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/User.h"
 #include "tools/display-client/ArbiterControl.h"
 #include "tools/display-client/ClientWindow.h"
-#include "tools/orvane-show/PictureFile.h"
 
 namespace {
 
@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
   }
 
   // Step 1: the picture, as a bitmap.
-  gdi::BitmapResult read = orvane_show::ReadPictureFile(file);
+  gdi::BitmapResult read = gdi::ReadPictureFile(file);
   if (!read) return Fail(read.error);
 
   com::CoInitialize(nullptr);

@@ -1,4 +1,4 @@
-#include "tools/orvane-show/PictureFile.h"
+#include "platform/gdi/PictureFile.h"
 
 #include <png.h>
 
@@ -8,22 +8,22 @@
 
 #include "platform/gdi/PbmFile.h"
 
-namespace orvane_show {
+namespace gdi {
 
-gdi::BitmapResult ReadPng(std::span<const std::uint8_t> data) {
-  gdi::BitmapResult result;
+BitmapResult ReadPng(std::span<const std::uint8_t> data) {
+  BitmapResult result;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_memory(&image, data.data(), data.size()) == 0) {
     result.error = std::string("damaged PNG file: ") + image.message;
     return result;
   }
-  if (image.width == 0 || image.height == 0 || image.width > gdi::kMaxBmpSide ||
-      image.height > gdi::kMaxBmpSide) {
+  if (image.width == 0 || image.height == 0 || image.width > kMaxBmpSide ||
+      image.height > kMaxBmpSide) {
     png_image_free(&image);
     result.error = "PNG picture of " + std::to_string(image.width) + " x " +
                    std::to_string(image.height) + " pixels is larger than " +
-                   std::to_string(gdi::kMaxBmpSide) + " on a side";
+                   std::to_string(kMaxBmpSide) + " on a side";
     return result;
   }
   image.format = PNG_FORMAT_RGB;
@@ -36,7 +36,7 @@ gdi::BitmapResult ReadPng(std::span<const std::uint8_t> data) {
   }
   const int width = static_cast<int>(image.width);
   const int height = static_cast<int>(image.height);
-  std::optional<gdi::Bitmap> bitmap = gdi::Bitmap::Create(width, height, 24);
+  std::optional<Bitmap> bitmap = Bitmap::Create(width, height, 24);
   if (!bitmap) {
     result.error = "PNG picture too large";
     return result;
@@ -49,21 +49,21 @@ gdi::BitmapResult ReadPng(std::span<const std::uint8_t> data) {
   return result;
 }
 
-gdi::BitmapResult ReadPicture(std::span<const std::uint8_t> data) {
+BitmapResult ReadPicture(std::span<const std::uint8_t> data) {
   auto startsWith = [&](std::initializer_list<std::uint8_t> magic) {
     return data.size() >= magic.size() && std::equal(magic.begin(), magic.end(), data.begin());
   };
-  if (startsWith({'B', 'M'})) return gdi::ReadBmp(data);
-  if (startsWith({'P', '1'}) || startsWith({'P', '4'})) return gdi::ReadPbm(data);
+  if (startsWith({'B', 'M'})) return ReadBmp(data);
+  if (startsWith({'P', '1'}) || startsWith({'P', '4'})) return ReadPbm(data);
   if (startsWith({0x89, 'P', 'N', 'G'})) return ReadPng(data);
-  gdi::BitmapResult result;
+  BitmapResult result;
   result.error = "not a BMP, PBM or PNG picture";
   return result;
 }
 
-gdi::BitmapResult ReadPictureFile(const std::filesystem::path& path) {
+BitmapResult ReadPictureFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  gdi::BitmapResult result;
+  BitmapResult result;
   if (!in) {
     result.error = "cannot open '" + path.string() + "'";
     return result;
@@ -84,4 +84,4 @@ gdi::BitmapResult ReadPictureFile(const std::filesystem::path& path) {
   return result;
 }
 
-}  // namespace orvane_show
+}  // namespace gdi
