@@ -105,6 +105,14 @@ using LPPOINT = POINT*;
 using LPRECT = RECT*;
 using LPCRECT = const RECT*;
 
+// 64-bit values: stream positions and sizes, byte counts of volumes.
+struct LARGE_INTEGER {
+  LONGLONG QuadPart;
+};
+struct ULARGE_INTEGER {
+  ULONGLONG QuadPart;
+};
+
 // Drawing handles. Their kinds are completed in platform/gdi/GdiObject.h,
 // where every object kind converts to HGDIOBJ.
 struct HDC__;

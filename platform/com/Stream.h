@@ -11,13 +11,8 @@
 
 namespace com {
 
-// 64-bit stream positions and sizes.
-struct LARGE_INTEGER {
-  LONGLONG QuadPart;
-};
-struct ULARGE_INTEGER {
-  ULONGLONG QuadPart;
-};
+using ::LARGE_INTEGER;
+using ::ULARGE_INTEGER;
 
 inline constexpr DWORD STREAM_SEEK_SET = 0;
 inline constexpr DWORD STREAM_SEEK_CUR = 1;

@@ -29,9 +29,7 @@ struct SYSTEMTIME {
   WORD wMilliseconds;
 };
 
-struct ULARGE_INTEGER {
-  ULONGLONG QuadPart;
-};
+using ::ULARGE_INTEGER;
 
 // Processor times since boot summed over all processors, from /proc/stat:
 // idle (idle + iowait), kernel (system + irq + softirq, plus the idle time,
