@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Diagnostics.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/file/FileLock.h"
 #include "platform/file/Xdg.h"
@@ -31,7 +32,7 @@ std::filesystem::path LockOf(Root root) {
 }
 
 void Report(const std::filesystem::path& path, const char* what, int error) {
-  std::fprintf(stderr, "registry: %s: %s: %s\n", path.c_str(), what, std::strerror(error));
+  platform::Diagnose("registry: %s: %s: %s", path.c_str(), what, std::strerror(error));
 }
 
 }  // namespace
@@ -56,8 +57,8 @@ LONG RegistryStore::Load(Root root, RegistryKey& tree) {
       break;
   }
   if (auto fault = ParseRegistryFile(text, tree)) {
-    std::fprintf(stderr, "registry: %s:%d: damaged: %s (the file is left as it is)\n", path.c_str(),
-                 fault->line, fault->message.c_str());
+    platform::Diagnose("registry: %s:%d: damaged: %s (the file is left as it is)", path.c_str(),
+                       fault->line, fault->message.c_str());
     return ERROR_BADDB;
   }
   return ERROR_SUCCESS;

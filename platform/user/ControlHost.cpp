@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Diagnostics.h"
 #include "platform/user/Internal.h"
 
 namespace user {
@@ -226,8 +227,8 @@ HWND CreateControl(const com::CLSID& clsid, LPCSTR windowName, DWORD style, cons
   const HRESULT hr = com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER,
                                            com::IID_IDispatch, reinterpret_cast<void**>(&dispatch));
   if (hr != com::S_OK || dispatch == nullptr) {
-    std::fprintf(stderr, "varnex: the control %s cannot be created (0x%08X)\n",
-                 com::FormatGuid(clsid).c_str(), static_cast<unsigned>(hr));
+    platform::Diagnose("the control %s cannot be created (0x%08X)", com::FormatGuid(clsid).c_str(),
+                       static_cast<unsigned>(hr));
     com::CoUninitialize();
     return nullptr;
   }

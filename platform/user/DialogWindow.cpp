@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/Diagnostics.h"
 #include "platform/user/DialogBox.h"
 #include "platform/user/Internal.h"
 
@@ -163,8 +164,8 @@ HWND CreateDialogWindow(const DialogTemplate* tmpl, HWND parent, DLGPROC proc, L
                   ir.left, ir.top, ir.right - ir.left, ir.bottom - ir.top, dialog,
                   reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), nullptr, nullptr);
     if (control == nullptr) {
-      std::fprintf(stderr, "varnex: dialog \"%s\": control %d of class \"%s\" cannot be created\n",
-                   tmpl->caption.c_str(), item.id, item.className.c_str());
+      platform::Diagnose("dialog \"%s\": control %d of class \"%s\" cannot be created",
+                         tmpl->caption.c_str(), item.id, item.className.c_str());
       DestroyWindow(dialog);
       return nullptr;
     }

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Diagnostics.h"
 #include "platform/file/Xdg.h"
 #include "platform/user/DirectoryFrames.h"
 #include "platform/user/EndpointRequests.h"
@@ -91,8 +92,7 @@ Endpoint* Endpoint::Start() {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (finalPath.size() >= sizeof addr.sun_path || tempPath.size() >= sizeof addr.sun_path) {
-    std::fprintf(stderr, "varnex: window directory path too long for a socket: %s\n",
-                 finalPath.c_str());
+    platform::Diagnose("window directory path too long for a socket: %s", finalPath.c_str());
     return nullptr;
   }
   std::memcpy(addr.sun_path, tempPath.c_str(), tempPath.size() + 1);
@@ -106,8 +106,8 @@ Endpoint* Endpoint::Start() {
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
       ::chmod(tempPath.c_str(), 0600) != 0 || ::listen(fd, 64) != 0 ||
       ::rename(tempPath.c_str(), finalPath.c_str()) != 0) {
-    std::fprintf(stderr, "varnex: cannot open the window directory entry %s: %s\n",
-                 finalPath.c_str(), std::strerror(errno));
+    platform::Diagnose("cannot open the window directory entry %s: %s", finalPath.c_str(),
+                       std::strerror(errno));
     ::unlink(tempPath.c_str());
     ::close(fd);
     return nullptr;
@@ -260,7 +260,7 @@ void Endpoint::Run() {
       }
     }
     if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
-      std::perror("varnex: window directory endpoint");
+      platform::Diagnose("window directory endpoint: %s", std::strerror(errno));
       return;
     }
     for (std::size_t i = 0; i < ids.size(); ++i) {

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/Diagnostics.h"
 #include "platform/user/Window.h"
 
 namespace user::detail {
@@ -46,7 +48,7 @@ thread_local QueueHolder t_holder;
 ThreadQueue::ThreadQueue()
     : m_tid(::gettid()), m_eventFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   if (m_eventFd < 0) {
-    std::perror("varnex: eventfd for a message queue");
+    platform::Diagnose("eventfd for a message queue: %s", std::strerror(errno));
     std::abort();
   }
 }
@@ -314,7 +316,7 @@ void ThreadQueue::Sleep(int timeoutMs, int extraFd, bool runWatches) {
   int n = ::poll(fds.data(), fds.size(), timeoutMs);
   if (n < 0) {
     if (errno != EINTR) {
-      std::perror("varnex: poll in a message queue");
+      platform::Diagnose("poll in a message queue: %s", std::strerror(errno));
     }
     return;
   }
