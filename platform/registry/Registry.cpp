@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -70,6 +71,16 @@ std::optional<OpenKey> Resolve(HKEY key) {
     return OpenKey{*root, {}, KEY_ALL_ACCESS};
   }
   return Handles().Find(key);
+}
+
+// Runs `change` on the node of the open key inside one locked read-modify-
+// write of its root's file (the file is written when `change` sets its dirty
+// flag); ERROR_KEY_DELETED when another process removed the key meanwhile.
+LONG ChangeKey(const OpenKey& open, const std::function<LONG(RegistryKey*, bool&)>& change) {
+  return RegistryStore::Update(open.root, [&](RegistryKey& tree, bool& dirty) {
+    RegistryKey* found = tree.Find(open.path);
+    return found == nullptr ? ERROR_KEY_DELETED : change(found, dirty);
+  });
 }
 
 // Splits "A\B\C" into its names. A trailing backslash is tolerated; an empty
@@ -350,11 +361,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD /*reserved*/, DWORD type, 
   }
   std::string bytes =
       data == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(data), dataSize);
-  return RegistryStore::Update(open->root, [&](RegistryKey& tree, bool& dirty) {
-    RegistryKey* found = tree.Find(open->path);
-    if (found == nullptr) {
-      return ERROR_KEY_DELETED;
-    }
+  return ChangeKey(*open, [&](RegistryKey* found, bool& dirty) {
     found->SetValue(ValueName(valueName), type, std::move(bytes));
     dirty = true;
     return ERROR_SUCCESS;
@@ -372,11 +379,7 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
   if (open->runKey) {
     return detail::DeleteRunValue(ValueName(valueName));
   }
-  return RegistryStore::Update(open->root, [&](RegistryKey& tree, bool& dirty) {
-    RegistryKey* found = tree.Find(open->path);
-    if (found == nullptr) {
-      return ERROR_KEY_DELETED;
-    }
+  return ChangeKey(*open, [&](RegistryKey* found, bool& dirty) {
     if (!found->RemoveValue(ValueName(valueName))) {
       return ERROR_FILE_NOT_FOUND;
     }
@@ -397,11 +400,7 @@ LONG RegDeleteTreeA(HKEY key, LPCSTR subKey) {
   if (!names) {
     return ERROR_INVALID_PARAMETER;
   }
-  return RegistryStore::Update(open->root, [&](RegistryKey& tree, bool& dirty) {
-    RegistryKey* found = tree.Find(open->path);
-    if (found == nullptr) {
-      return ERROR_KEY_DELETED;
-    }
+  return ChangeKey(*open, [&](RegistryKey* found, bool& dirty) {
     if (names->empty()) {
       dirty = !found->Values().empty() || !found->Subkeys().empty();
       found->RemoveAll();
