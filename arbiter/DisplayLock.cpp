@@ -21,32 +21,33 @@ LockOutcome DisplayLock::Lock(const std::string& lockPath, std::string_view wind
     return {};
   }
 
-  // Step 2: the first attempt.
+  // Step 1: the first attempt.
   LONG attempt = m_lockFile.Open(lockPath.c_str(), file::Access::kExclusiveWriter);
   for (int pass = 1; attempt != ERROR_SUCCESS; ++pass) {
-    // Step 3: only a sharing conflict (someone holds the file) is worth waiting for.
+    // Step 2: only a sharing conflict (someone holds the file) is worth waiting for.
     if (attempt != ERROR_SHARING_VIOLATION) {
       return {};
     }
-    // Steps 4 to 6: ask the holder named in the file to close.
+    // Step 3: ask the holder named in the file to close.
     if (!AskHolderToClose(lockPath)) {
       return {};
     }
-    // Step 7.
+    // Step 4: give the holder time to end and close the file; after the last
+    // pass the display stays with the holder.
     m_seams.sleep(kPassPause);
     if (pass == kLastPass) {
       return {};
     }
-    // Step 8.
+    // Step 5: try again.
     attempt = m_lockFile.Open(lockPath.c_str(), file::Access::kExclusiveWriter);
   }
 
-  // Step 9: the file is ours and empty; the record goes in with one write.
+  // Step 6: the file is ours and empty; the record goes in with one write.
   const LONG written = m_lockFile.Write(record->data(), static_cast<DWORD>(record->size()));
   if (written != ERROR_SUCCESS) {
     return {false, written};
   }
-  // Step 10.
+  // Step 7: the pause every new owner makes before it goes on.
   m_seams.sleep(kOwnerPause);
   return {true, ERROR_SUCCESS};
 }

@@ -263,7 +263,7 @@ void TPixtor::SendFrame(const Picture& picture, FrameMode mode) {
       if (column < nextColumn || !changed[page][column]) {
         continue;
       }
-      // Step 3.1
+      // Step 3.1: a run starts at a changed byte and is at most six long.
       const int half = column / kHalfColumns;
       int count = kMaxRun;
       nextColumn = column + kMaxRun;
@@ -293,10 +293,10 @@ void TPixtor::SendFrame(const Picture& picture, FrameMode mode) {
         }
         WriteReport(AddressReport(column - kHalfColumns * half, page));
       }
-      // Step 3.4
+      // Step 3.4: the run's bytes.
       data[1] = static_cast<BYTE>(0x80 + count);
       WriteReport(data);
-      // Step 3.5
+      // Step 3.5: the next run may find its half selected already.
       lastHalf = half;
     }
   }
