@@ -13,15 +13,15 @@
 #include "apps/quorbit/FileBrowser.h"
 #include "apps/quorbit/PickerScreen.h"
 #include "apps/quorbit/tests/BrowserTree.h"
-#include "clientkit/tests/TestCanvas.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ResourceTable.h"
 #include "platform/shell/Shell.h"
+#include "testing/TestCanvas.h"
 
 namespace {
 
-using clientkit::testing::TestCanvas;
 using quorbit::FileBrowser;
+using testing_env::TestCanvas;
 
 HINSTANCE TestModule() {
   return shell::ModuleFromAddress(reinterpret_cast<const void*>(&TestModule));
@@ -124,7 +124,7 @@ TEST(PickerScreen, RowsIconsInsetsAndMarkForEveryMaxRows) {
     // Rows: a folder (selected), a note, a plain file.
     const FileBrowser browser = Showing({"a/", "b.mp3", "c.txt"}, c.maxRows, 0);
     TestCanvas canvas;
-    quorbit::DrawPage(canvas.dc(), browser, TestModule());
+    quorbit::DrawPage(canvas.Dc(), browser, TestModule());
 
     // The folder icon in row 0, the note (or nothing) in row 1, nothing for
     // the plain file in row 2: black and white pixels alike.
@@ -174,7 +174,7 @@ TEST(PickerScreen, PagesMoveByWholePages) {
   FileBrowser browser = Showing(nine, 4, 5);
   EXPECT_EQ(browser.topIndex, 4);
   TestCanvas page;
-  quorbit::DrawPage(page.dc(), browser, TestModule());
+  quorbit::DrawPage(page.Dc(), browser, TestModule());
   EXPECT_EQ(BlackIn(page, 0, 10, h, 10 + h), 0);
   EXPECT_GT(BlackIn(page, 0, 10 + h, h, 10 + 2 * h), 0);
   EXPECT_GT(BlackIn(page, 2 * h, 10 + 3 * h, 128, 9 + 4 * h), 0);  // four rows
@@ -185,7 +185,7 @@ TEST(PickerScreen, PagesMoveByWholePages) {
   browser.PageToSelection();
   EXPECT_EQ(browser.topIndex, 8);
   TestCanvas last;
-  quorbit::DrawPage(last.dc(), browser, TestModule());
+  quorbit::DrawPage(last.Dc(), browser, TestModule());
   EXPECT_GT(BlackIn(last, 0, 10, h, 10 + h), 0);
   EXPECT_GT(BlackIn(last, 2 * h, 10, 128, 9 + h), 0);
   EXPECT_EQ(BlackIn(last, 0, 10 + h, 128, 64), 0);
@@ -221,7 +221,7 @@ TEST(PickerScreen, AnEmptyFolderDrawsNothing) {
   FileBrowser browser = Showing({}, 4, 0);
   EXPECT_EQ(browser.selIndex, -1);
   TestCanvas canvas;
-  quorbit::DrawPage(canvas.dc(), browser, TestModule());
+  quorbit::DrawPage(canvas.Dc(), browser, TestModule());
   EXPECT_EQ(canvas.BlackCount(), 0);
 }
 

@@ -59,7 +59,7 @@ void DataServer::Accept() {
     DropHungUp();
     if (!m_clients.empty()) {
       const std::uint8_t busy = static_cast<std::uint8_t>(protocol::kBusy);
-      Send(fd.get(), &busy, 1);
+      Send(fd.Get(), &busy, 1);
       if (onEvent) {
         onEvent("busy: refused a second handle");
       }
@@ -184,7 +184,7 @@ void DataServer::DropHungUp() {
   std::vector<ClientId> gone;
   for (const auto& [id, client] : m_clients) {
     std::uint8_t byte = 0;
-    if (::recv(client.fd.get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0) {
+    if (::recv(client.fd.Get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0) {
       gone.push_back(id);
     }
   }

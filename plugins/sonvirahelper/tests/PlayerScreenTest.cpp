@@ -9,16 +9,16 @@
 
 #include "clientkit/FittedText.h"
 #include "clientkit/ProgressBar.h"
-#include "clientkit/tests/TestCanvas.h"
 #include "hosts/player/PlayerWindows.h"
 #include "platform/user/User.h"
 #include "plugins/sonvirahelper/PlayerQueries.h"
 #include "plugins/sonvirahelper/PlayerScreen.h"
+#include "testing/TestCanvas.h"
 
 namespace sonvira {
 namespace {
 
-using clientkit::testing::TestCanvas;
+using testing_env::TestCanvas;
 
 // The screen a case should show.
 struct Expected {
@@ -34,13 +34,13 @@ struct Expected {
 std::string ExpectedArt(const Expected& e) {
   TestCanvas canvas;
   const auto text = [&](int l, int t, int r, int b, const char* s) {
-    clientkit::DrawFittedText(canvas.dc(), l, t, r, b, s, clientkit::kFitCapSonvira);
+    clientkit::DrawFittedText(canvas.Dc(), l, t, r, b, s, clientkit::kFitCapSonvira);
   };
   text(0, 10, 40, 20, e.bits);
   text(40, 0, 73, 10, e.rate);
   text(40, 10, 73, 20, e.mode);
   text(74, -3, e.timeRight, 24, e.time);
-  if (e.bar) clientkit::DrawProgressBar(canvas.dc(), *e.bar);
+  if (e.bar) clientkit::DrawProgressBar(canvas.Dc(), *e.bar);
   if (e.title != nullptr) text(0, 20, 128, e.bar ? 58 : 64, e.title);
   return canvas.Art();
 }
@@ -87,7 +87,7 @@ TEST_P(PlayerScreenTest, ComposesTheExpectedScreen) {
   ASSERT_TRUE(windows.Create());
 
   TestCanvas canvas;
-  const bool barShown = ComposePlayerScreen(windows.Main(), canvas.dc());
+  const bool barShown = ComposePlayerScreen(windows.Main(), canvas.Dc());
   EXPECT_EQ(barShown, c.expected.bar.has_value());
   EXPECT_EQ(canvas.Art(), ExpectedArt(c.expected));
 }
@@ -156,7 +156,7 @@ TEST(PlayerScreenParts, NoEditorWindowNoBar) {
   ASSERT_TRUE(windows.Create());
   user::DestroyWindow(windows.Editor());
   TestCanvas canvas;
-  EXPECT_FALSE(ComposePlayerScreen(windows.Main(), canvas.dc()));
+  EXPECT_FALSE(ComposePlayerScreen(windows.Main(), canvas.Dc()));
 }
 
 struct TitleCase {
