@@ -8,10 +8,10 @@
 #include <string>
 
 #include "apps/halvent/CpuSampler.h"
-#include "clientkit/Interrupts.h"
 #include "apps/halvent/PowerRelay.h"
 #include "clientkit/COrvaneX.h"
 #include "clientkit/CVarnexX.h"
+#include "clientkit/Interrupts.h"
 #include "platform/user/Dialog.h"
 
 namespace halvent {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "clientkit/Interrupts.h"
 #include "hosts/tv/ScriptSource.h"
 #include "hosts/tv/SvdrpClient.h"
 #include "hosts/tv/TvAutomation.h"
@@ -18,7 +19,6 @@
 #include "platform/com/RunningObjects.h"
 #include "platform/shell/Library.h"
 #include "platform/shell/Shell.h"
-#include "clientkit/Interrupts.h"
 #include "platform/user/User.h"
 #include "plugins/telvane/Telvane.h"
 #include "plugins/telvane/TelvaneCommands.h"

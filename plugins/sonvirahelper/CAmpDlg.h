@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "clientkit/KeyDispatcher.h"
 #include "clientkit/COrvaneX.h"
 #include "clientkit/CVarnexX.h"
+#include "clientkit/KeyDispatcher.h"
 #include "plugins/sonvirahelper/CDialogSK.h"
 #include "plugins/sonvirahelper/DrawingThread.h"
 

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "clientkit/KeyDispatcher.h"
 #include "clientkit/CVarnexX.h"
+#include "clientkit/KeyDispatcher.h"
 #include "platform/Types.h"
 
 namespace sonvira {
