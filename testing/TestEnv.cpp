@@ -27,6 +27,20 @@ std::filesystem::path MakeDir(const std::string& stem) {
   return dir;
 }
 
+std::filesystem::path SettingsDir() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::filesystem::path base = config != nullptr && config[0] == '/'
+                                         ? std::filesystem::path(config)
+                                         : std::filesystem::path(std::getenv("HOME")) / ".config";
+  auto dir = base / "varnex";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::filesystem::path SettingsFile(std::string_view name) {
+  return SettingsDir() / name;
+}
+
 std::filesystem::path BinDir() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path();
 }

@@ -2,6 +2,7 @@
 // Test support: the temporary folders a test process runs in.
 
 #include <filesystem>
+#include <string_view>
 
 namespace testing_env {
 
@@ -11,6 +12,14 @@ const std::filesystem::path& Root();
 
 // A new empty folder under Root(), named after `stem`.
 std::filesystem::path MakeDir(const std::string& stem);
+
+// The suite's settings folder as the test's programs find it
+// ($XDG_CONFIG_HOME/varnex, as set when called), created when missing: the
+// place of Varnex.ini, VarnexRemote.ini and Varnex.lck.
+std::filesystem::path SettingsDir();
+
+// SettingsDir() / name.
+std::filesystem::path SettingsFile(std::string_view name);
 
 // The folder that holds the running test binary (build/<preset>/bin): the
 // place to find helper programs built beside it.

@@ -23,10 +23,6 @@ using arbiter_test::AwaitLaunches;
 using arbiter_test::ForgetLaunches;
 using arbiter_test::InstallProbe;
 
-std::filesystem::path ConfigHome() {
-  return std::filesystem::path(std::getenv("XDG_CONFIG_HOME"));
-}
-
 void WriteText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
@@ -35,13 +31,13 @@ TEST(SuiteFilePath, SettingsFolderIsLookedUpEveryTime) {
   const char* configHome = std::getenv("XDG_CONFIG_HOME");
   ASSERT_NE(configHome, nullptr);
   const std::string saved = configHome;
-  EXPECT_EQ(arbiter::SuiteFilePath("Varnex.lck"), (ConfigHome() / "Varnex.lck").string());
+  EXPECT_EQ(arbiter::SuiteFilePath("Varnex.lck"), testing_env::SettingsFile("Varnex.lck").string());
 
   // A folder that is missing is created on the way.
   const auto fresh = testing_env::Root() / "later" / "config";
   setenv("XDG_CONFIG_HOME", fresh.c_str(), 1);
-  EXPECT_EQ(arbiter::SuiteFilePath("Varnex.ini"), (fresh / "Varnex.ini").string());
-  EXPECT_TRUE(std::filesystem::is_directory(fresh));
+  EXPECT_EQ(arbiter::SuiteFilePath("Varnex.ini"), (fresh / "varnex" / "Varnex.ini").string());
+  EXPECT_TRUE(std::filesystem::is_directory(fresh / "varnex"));
 
   // No folder to be had: the files go to the root of the file system.
   WriteText(testing_env::Root() / "plain-file", "x");
@@ -55,7 +51,8 @@ TEST(DefaultApp, RecordedPathDecidesWhatStarts) {
   const auto app = testing_env::Root() / "apps" / "Halvent";
   InstallProbe(app);
   arbiter::SetDefaultApp(app.string());
-  EXPECT_NE(ReadFileText(ConfigHome() / "Varnex.ini").find("[General]"), std::string::npos);
+  EXPECT_NE(ReadFileText(testing_env::SettingsFile("Varnex.ini")).find("[General]"),
+            std::string::npos);
 
   // The default application itself, letters in another case: nothing starts.
   std::string shouted = app.string();
@@ -74,7 +71,7 @@ TEST(DefaultApp, RecordedPathDecidesWhatStarts) {
   // Nothing recorded (an empty value, or no entry at all): nothing starts.
   arbiter::SetDefaultApp("");
   EXPECT_FALSE(arbiter::StartDefaultApp(nullptr, "/opt/other/Quorbit"));
-  std::filesystem::remove(ConfigHome() / "Varnex.ini");
+  std::filesystem::remove(testing_env::SettingsFile("Varnex.ini"));
   EXPECT_FALSE(arbiter::StartDefaultApp(nullptr, ""));
   // A program that cannot start still counts as attempted.
   arbiter::SetDefaultApp("/nowhere/Halvent");
@@ -89,10 +86,10 @@ TEST(KeyMap, KeysNamesAndLaunchEntries) {
   InstallProbe(bin / "player");
   InstallProbe(bin / "long-one");
   const std::string cut(199, 'N');
-  WriteText(ConfigHome() / "VarnexRemote.ini",
+  WriteText(testing_env::SettingsFile("VarnexRemote.ini"),
             "[Keys]\r\n-1=Minus\r\n0=Zero\r\n12=Play\r\n13=Play\r\n20=" + std::string(250, 'N') +
                 "\r\n30=NoEntry\r\n");
-  WriteText(ConfigHome() / "Varnex.ini",
+  WriteText(testing_env::SettingsFile("Varnex.ini"),
             "[General]\r\nDefaultApp=/x/y\r\n[Global]\r\nplay=" + (bin / "player").string() +
                 "\r\n" + cut + "=" + (bin / "long-one").string() + "\r\n");
   struct Case {
@@ -127,8 +124,8 @@ TEST(KeyMap, LaunchEntryWithoutFolder) {
   const auto bin = testing_env::MakeDir("path");
   InstallProbe(bin / "varnex-probe-bare");
   setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
-  WriteText(ConfigHome() / "VarnexRemote.ini", "[Keys]\r\n7=Bare\r\n");
-  WriteText(ConfigHome() / "Varnex.ini", "[Global]\r\nBare=varnex-probe-bare\r\n");
+  WriteText(testing_env::SettingsFile("VarnexRemote.ini"), "[Keys]\r\n7=Bare\r\n");
+  WriteText(testing_env::SettingsFile("Varnex.ini"), "[Global]\r\nBare=varnex-probe-bare\r\n");
   EXPECT_EQ(arbiter::GetFunctionFromKey(nullptr, 7), "Bare");
   const auto launches = AwaitLaunches(1);
   ASSERT_EQ(launches.size(), 1u);
@@ -138,9 +135,22 @@ TEST(KeyMap, LaunchEntryWithoutFolder) {
 TEST(KeyMap, MissingFilesMapNothing) {
   ForgetLaunches();
   EXPECT_EQ(arbiter::GetFunctionFromKey(nullptr, 5), "");
-  WriteText(ConfigHome() / "VarnexRemote.ini", "[Keys]\r\n5=Stop\r\n");
+  WriteText(testing_env::SettingsFile("VarnexRemote.ini"), "[Keys]\r\n5=Stop\r\n");
   EXPECT_EQ(arbiter::GetFunctionFromKey(nullptr, 5), "Stop");  // read afresh, no restart
   EXPECT_TRUE(AwaitLaunches(0, std::chrono::milliseconds(0)).empty());
+}
+
+// Settings an earlier version kept loose in the configuration folder are
+// still the user's settings after the move into the suite's folder.
+TEST(KeyMap, SettingsOfAnEarlierVersionAreFound) {
+  ForgetLaunches();
+  const std::string saved = std::getenv("XDG_CONFIG_HOME");
+  const auto config = testing_env::MakeDir("earlier-config");
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  WriteText(config / "VarnexRemote.ini", "[Keys]\r\n9=Next\r\n");
+  EXPECT_EQ(arbiter::GetFunctionFromKey(nullptr, 9), "Next");
+  EXPECT_EQ(ReadFileText(config / "varnex" / "VarnexRemote.ini"), "[Keys]\r\n9=Next\r\n");
+  setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
 }  // namespace

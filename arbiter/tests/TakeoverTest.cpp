@@ -36,7 +36,7 @@ using namespace std::string_literals;
 using Clock = std::chrono::steady_clock;
 
 std::filesystem::path LockFile() {
-  return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Varnex.lck";
+  return testing_env::SettingsFile("Varnex.lck");
 }
 
 // Handles what reaches this thread's windows for a while.
@@ -247,7 +247,7 @@ TEST_F(TakeoverTest, StatusAndKeyCommands) {
   CloseWindowOf("HoldF", "Client F");
   EXPECT_EQ(client.Wait(), 0);
 
-  const auto config = std::filesystem::path(std::getenv("XDG_CONFIG_HOME"));
+  const auto config = testing_env::SettingsDir();
   const auto bin = testing_env::MakeDir("bin");
   arbiter_test::InstallProbe(bin / "player");
   std::ofstream(config / "VarnexRemote.ini") << "[Keys]\n12=Play\n";

@@ -28,6 +28,7 @@
 #include "testing/ChildProcess.h"
 #include "testing/FileText.h"
 #include "testing/RegisteredModule.h"
+#include "testing/TestEnv.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ using com::Variant;
 
 using testing_env::ClassesRootValue;
 
-std::filesystem::path SettingsFile(const char* name) {
-  return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / name;
-}
+using testing_env::SettingsFile;
 
 const std::string kControlKey = "CLSID\\" + com::FormatGuid(kClsidVarnexX);
 const std::string kPageKey = "CLSID\\" + com::FormatGuid(kClsidVarnexXPropPage);

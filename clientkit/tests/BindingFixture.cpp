@@ -28,10 +28,6 @@ user::DialogTemplate HalventLikeTemplate() {
           {"{59BAFFEE-06F1-448E-B950-259E07E114BB}", "", 1007, user::WS_VISIBLE, 60, 12, 20, 16}}};
 }
 
-std::filesystem::path SettingsFile(const char* name) {
-  return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / name;
-}
-
 void ArbiterTest::SetUp() {
   const auto run = testing_env::RunProgram({VARNEX_REGSVR_PATH, "-s", VARNEXX_PATH});
   ASSERT_EQ(run.status, 0) << run.output;

@@ -12,6 +12,7 @@
 #include "platform/user/Dialog.h"
 #include "server/tests/LcdProcess.h"
 #include "testing/FileText.h"
+#include "testing/TestEnv.h"
 
 namespace clientkit_test {
 
@@ -35,9 +36,8 @@ class HostDialog : public user::Dialog {
 // arbitration control as child 1007, both listed by class identifier.
 user::DialogTemplate HalventLikeTemplate();
 
-// A file of the settings folder.
-std::filesystem::path SettingsFile(const char* name);
 using testing_env::ReadFileText;
+using testing_env::SettingsFile;
 
 class ArbiterTest : public ::testing::Test {
  protected:

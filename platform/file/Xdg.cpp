@@ -44,6 +44,10 @@ std::filesystem::path ConfigHome() {
   return AbsoluteEnv("XDG_CONFIG_HOME").value_or(Home() / ".config");
 }
 
+std::filesystem::path SettingsHome() {
+  return ConfigHome() / "varnex";
+}
+
 std::filesystem::path DataHome() {
   return AbsoluteEnv("XDG_DATA_HOME").value_or(Home() / ".local" / "share");
 }

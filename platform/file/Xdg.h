@@ -10,6 +10,10 @@ namespace file {
 // $XDG_CONFIG_HOME, else $HOME/.config. Not created here.
 std::filesystem::path ConfigHome();
 
+// ConfigHome()/varnex: the suite's per-user settings folder (the settings
+// files, the display lock, the current user's registry). Not created here.
+std::filesystem::path SettingsHome();
+
 // $XDG_DATA_HOME, else $HOME/.local/share. Not created here.
 std::filesystem::path DataHome();
 

@@ -39,8 +39,8 @@ void Report(const std::filesystem::path& path, const char* what, int error) {
 
 std::filesystem::path RegistryStore::FileOf(Root root) {
   const std::filesystem::path base =
-      root == Root::kCurrentUser ? file::ConfigHome() : file::DataHome();
-  return base / "varnex" / "registry" / (std::string(Title(root)) + ".reg");
+      root == Root::kCurrentUser ? file::SettingsHome() : file::DataHome() / "varnex";
+  return base / "registry" / (std::string(Title(root)) + ".reg");
 }
 
 LONG RegistryStore::Load(Root root, RegistryKey& tree) {

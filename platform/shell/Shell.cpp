@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/file/EarlierSettings.h"
 #include "platform/file/Xdg.h"
 
 namespace shell {
@@ -41,7 +42,7 @@ BOOL SHGetSpecialFolderPathA(HWND /*owner*/, LPSTR path, int csidl, BOOL create)
   if (path == nullptr || csidl != CSIDL_APPDATA) {
     return FALSE;
   }
-  const std::filesystem::path folder = file::ConfigHome();
+  const std::filesystem::path folder = file::SettingsHome();
   const std::string text = folder.string();
   if (text.size() >= MAX_PATH) {
     return FALSE;
@@ -53,6 +54,9 @@ BOOL SHGetSpecialFolderPathA(HWND /*owner*/, LPSTR path, int csidl, BOOL create)
   if (!std::filesystem::is_directory(folder, ec)) {
     return FALSE;
   }
+  // Whatever could not be moved is reported and stays at the old place; the
+  // folder itself is the answer either way.
+  file::MoveEarlierSettings(file::ConfigHome(), folder);
   std::memcpy(path, text.c_str(), text.size() + 1);
   return TRUE;
 }

@@ -18,9 +18,11 @@ inline constexpr std::intptr_t SE_ERR_ACCESSDENIED = 5;
 inline constexpr std::intptr_t SE_ERR_OOM = 8;
 inline constexpr std::intptr_t SE_ERR_NOASSOC = 31;
 
-// For CSIDL_APPDATA: $XDG_CONFIG_HOME, else $HOME/.config, into `path` (a
-// buffer of MAX_PATH bytes). With `create` set the folder is made when
-// missing; without it a missing folder is a failure. On failure (other
+// For CSIDL_APPDATA: the suite's settings folder $XDG_CONFIG_HOME/varnex
+// (else $HOME/.config/varnex), into `path` (a buffer of MAX_PATH bytes).
+// With `create` set the folder is made when missing; without it a missing
+// folder is a failure. The settings files earlier versions kept loose in
+// $XDG_CONFIG_HOME are moved into it once (file::MoveEarlierSettings). On failure (other
 // folder ids, a folder that cannot be made, a path too long for MAX_PATH)
 // the buffer keeps its content and the result is FALSE.
 BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl, BOOL create);

@@ -241,7 +241,7 @@ TEST_F(HalventTest, SecondStartTogglesTheWindowWhichHidesItselfAfterTenSeconds) 
 TEST_F(HalventTest, AnotherProgramTakingTheDisplayEndsHalventWhichStartsTheDefaultApplication) {
   const auto probe = testing_env::Root() / "apps" / "Player";
   arbiter_test::InstallProbe(probe);
-  std::ofstream(ConfigHome() / "Varnex.ini")
+  std::ofstream(testing_env::SettingsFile("Varnex.ini"))
       << "[General]\r\nDefaultApp=" << probe.string() << "\r\n";
   HalventProcess halvent;
   ASSERT_TRUE(WaitForGlass(ClockShown)) << halvent.Output();
@@ -259,11 +259,11 @@ TEST_F(HalventTest, DefaultApplicationButtonRecordsHalventWhichThenStartsNothing
   HalventProcess halvent;
   ASSERT_TRUE(WaitForGlass(ClockShown)) << halvent.Output();
   EXPECT_EQ(Ctl("click Halvent 1004"), 0);  // Set as default application
-  EXPECT_NE(ReadFileText(ConfigHome() / "Varnex.ini")
+  EXPECT_NE(ReadFileText(testing_env::SettingsFile("Varnex.ini"))
                 .find("DefaultApp=" +
                       std::filesystem::canonical(halvent_test::HalventProgram()).string()),
             std::string::npos)
-      << ReadFileText(ConfigHome() / "Varnex.ini");
+      << ReadFileText(testing_env::SettingsFile("Varnex.ini"));
 
   arbiter_test::HoldClient holder("HoldB", "Client B", "/opt/b");
   ASSERT_TRUE(holder.Said("owner")) << holder.Output();
@@ -316,8 +316,9 @@ TEST_F(HalventTest, StartWithWindowsWritesAndRemovesTheAutostartEntry) {
 TEST_F(HalventTest, RefusedDisplayClosesHalventThroughItsEndSequence) {
   // Another program holds the display and its window cannot be found.
   file::SharedFile holder;
-  ASSERT_EQ(holder.Open((ConfigHome() / "Varnex.lck").c_str(), file::Access::kExclusiveWriter),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      holder.Open(testing_env::SettingsFile("Varnex.lck").c_str(), file::Access::kExclusiveWriter),
+      ERROR_SUCCESS);
   const std::string record("Nobody\tHome\tghost\0", 17);
   ASSERT_EQ(holder.Write(record.data(), static_cast<DWORD>(record.size())), ERROR_SUCCESS);
 
@@ -326,14 +327,16 @@ TEST_F(HalventTest, RefusedDisplayClosesHalventThroughItsEndSequence) {
   EXPECT_EQ(HalventWindow(), nullptr);
   // It blanked and switched off on its way out all the same.
   ExpectBlankAndOff();
-  EXPECT_EQ(ReadFileText(ConfigHome() / "Varnex.lck"), record);
+  EXPECT_EQ(ReadFileText(testing_env::SettingsFile("Varnex.lck")), record);
 }
 
 TEST_F(HalventTest, RemoteKeyStartsTheProgramBoundToItsName) {
   const auto probe = testing_env::Root() / "apps" / "Recorder";
   arbiter_test::InstallProbe(probe);
-  std::ofstream(ConfigHome() / "VarnexRemote.ini") << "[Keys]\r\n55=Record\r\n54=Stop\r\n";
-  std::ofstream(ConfigHome() / "Varnex.ini") << "[Global]\r\nRecord=" << probe.string() << "\r\n";
+  std::ofstream(testing_env::SettingsFile("VarnexRemote.ini"))
+      << "[Keys]\r\n55=Record\r\n54=Stop\r\n";
+  std::ofstream(testing_env::SettingsFile("Varnex.ini"))
+      << "[Global]\r\nRecord=" << probe.string() << "\r\n";
   HalventProcess halvent;
   ASSERT_TRUE(WaitForGlass(ClockShown)) << halvent.Output();
 

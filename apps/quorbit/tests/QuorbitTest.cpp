@@ -56,10 +56,6 @@ int Ctl(const std::string& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::filesystem::path ConfigHome() {
-  return std::getenv("XDG_CONFIG_HOME");
-}
-
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -181,7 +177,7 @@ TEST_F(QuorbitTest, PagesFollowTheButtonsAndTheFields) {
 TEST_F(QuorbitTest, ASecondStartEndsAtOnceWithoutTouchingTheLockFile) {
   QuorbitProcess first({m_tree.Music().string()});
   ASSERT_TRUE(Shows(ExpectedPage(m_tree.Music(), 0))) << first.Output();
-  const auto lock = ConfigHome() / "Varnex.lck";
+  const auto lock = testing_env::SettingsFile("Varnex.lck");
   EXPECT_EQ(ReadFile(lock), std::string(quorbit::kLockRecord) + '\0');
   struct stat before {};
   ASSERT_EQ(::stat(lock.c_str(), &before), 0);
@@ -201,8 +197,9 @@ TEST_F(QuorbitTest, ASecondStartEndsAtOnceWithoutTouchingTheLockFile) {
 
 TEST_F(QuorbitTest, AHolderThatDoesNotLetGoMakesItGiveUpWithoutAWindow) {
   file::SharedFile holder;
-  ASSERT_EQ(holder.Open((ConfigHome() / "Varnex.lck").c_str(), file::Access::kExclusiveWriter),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      holder.Open(testing_env::SettingsFile("Varnex.lck").c_str(), file::Access::kExclusiveWriter),
+      ERROR_SUCCESS);
   const std::string record("Nobody\tHome\tghost\0", 17);
   ASSERT_EQ(holder.Write(record.data(), static_cast<DWORD>(record.size())), ERROR_SUCCESS);
 
@@ -220,14 +217,14 @@ TEST_F(QuorbitTest, AHolderThatDoesNotLetGoMakesItGiveUpWithoutAWindow) {
   EXPECT_FALSE(windowSeen);
   EXPECT_GE(took, 10s);
   EXPECT_LT(took, 20s);
-  EXPECT_EQ(ReadFile(ConfigHome() / "Varnex.lck"), record);
+  EXPECT_EQ(ReadFile(testing_env::SettingsFile("Varnex.lck")), record);
   EXPECT_EQ(m_lcd.Read().glass.LitCount(), 0u);  // nothing was shown
 }
 
 TEST_F(QuorbitTest, AnotherProgramTakingTheDisplayStartsTheDefaultApplication) {
   const auto probe = testing_env::Root() / "apps" / "Clock";
   arbiter_test::InstallProbe(probe);
-  std::ofstream(ConfigHome() / "Varnex.ini")
+  std::ofstream(testing_env::SettingsFile("Varnex.ini"))
       << "[General]\r\nDefaultApp=" << probe.string() << "\r\n";
   QuorbitProcess quorbit({m_tree.Music().string()});
   ASSERT_TRUE(Shows(ExpectedPage(m_tree.Music(), 0))) << quorbit.Output();
@@ -244,7 +241,7 @@ TEST_F(QuorbitTest, AnotherProgramTakingTheDisplayStartsTheDefaultApplication) {
 }
 
 TEST_F(QuorbitTest, AsTheDefaultApplicationItSwitchesTheDisplayOffWhenTakenOver) {
-  std::ofstream(ConfigHome() / "Varnex.ini")
+  std::ofstream(testing_env::SettingsFile("Varnex.ini"))
       << "[General]\r\nDefaultApp=" << std::filesystem::canonical(quorbit_test::QuorbitProgram())
       << "\r\n";
   QuorbitProcess quorbit({m_tree.Music().string()});
@@ -270,7 +267,7 @@ TEST_F(QuorbitTest, OkOnAFileStartsTheOpenerAndEndsWithoutHandingOver) {
   const auto probe = testing_env::Root() / "apps" / "Clock";
   arbiter_test::InstallProbe(probe);
   arbiter_test::ForgetLaunches();
-  std::ofstream(ConfigHome() / "Varnex.ini")
+  std::ofstream(testing_env::SettingsFile("Varnex.ini"))
       << "[General]\r\nDefaultApp=" << probe.string() << "\r\n";
 
   const auto music = m_tree.Music();

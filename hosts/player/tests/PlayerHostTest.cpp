@@ -89,7 +89,7 @@ class PlayerHostTest : public ::testing::Test {
     ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
     ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
     setenv("VARNEX_TEST_TIME_DIVISOR", "10", 1);
-    m_config = std::getenv("XDG_CONFIG_HOME");
+    m_config = testing_env::SettingsDir();
   }
 
   bool WaitForGlass(const std::function<bool(const Glass&)>& wanted,

@@ -31,10 +31,6 @@ using tvhost_test::DrawnIn;
 using tvhost_test::TvProcess;
 using tvhost_test::WaitFor;
 
-std::filesystem::path ConfigHome() {
-  return std::getenv("XDG_CONFIG_HOME");
-}
-
 // The progress bar's outline with its ticks up to `lastTick`.
 bool BarUpTo(const Glass& glass, int lastTick) {
   return Drawn(glass, 0, 58) && Drawn(glass, 127, 63) && Drawn(glass, lastTick, 60) &&
@@ -98,13 +94,14 @@ TEST_F(TvHostTest, ScriptedTvOnTheGlassAndAChangeWithinARefresh) {
   tv.Signal(SIGINT);
   EXPECT_EQ(tv.Wait(), 0) << tv.Output();
   file::SharedFile lock;
-  EXPECT_EQ(lock.Open((ConfigHome() / "Varnex.lck").c_str(), file::Access::kExclusiveWriter),
-            ERROR_SUCCESS)
+  EXPECT_EQ(
+      lock.Open(testing_env::SettingsFile("Varnex.lck").c_str(), file::Access::kExclusiveWriter),
+      ERROR_SUCCESS)
       << "the lock is free";
 }
 
 TEST_F(TvHostTest, RemoteKeysBecomeCommandsOfTheTvWindow) {
-  std::ofstream(ConfigHome() / "VarnexRemote.ini")
+  std::ofstream(testing_env::SettingsFile("VarnexRemote.ini"))
       << "[Keys]\r\n1=VolumeUp\r\n2=VolumeDown\r\n3=Exit\r\n4=Menu\r\n5=5\r\n6=Left\r\n"
          "7=Right\r\n8=Unknown\r\n";
   WriteScript("channel=1\n#TV.Now.title=News\n");
@@ -159,8 +156,9 @@ TEST_F(TvHostTest, WithoutAutomationOneMessageThenTheClockOnly) {
 TEST_F(TvHostTest, RefusedDisplayClosesTheTvProgram) {
   // Another program holds the display and its window cannot be found.
   file::SharedFile holder;
-  ASSERT_EQ(holder.Open((ConfigHome() / "Varnex.lck").c_str(), file::Access::kExclusiveWriter),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      holder.Open(testing_env::SettingsFile("Varnex.lck").c_str(), file::Access::kExclusiveWriter),
+      ERROR_SUCCESS);
   const std::string record("Nobody\tHome\tghost\0", 17);
   ASSERT_EQ(holder.Write(record.data(), static_cast<DWORD>(record.size())), ERROR_SUCCESS);
   WriteScript("channel=1\n");

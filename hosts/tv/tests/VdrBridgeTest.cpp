@@ -116,8 +116,7 @@ class VdrBridgeTest : public ::testing::Test {
 TEST_F(VdrBridgeTest, EventPutInShowsWithinARefreshAndVolumeUpRaisesTheVolume) {
   VdrProcess vdr(m_port);
   ASSERT_TRUE(vdr.Running()) << vdr.Output();
-  std::ofstream(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "VarnexRemote.ini")
-      << "[Keys]\r\n16=VolumeUp\r\n";
+  std::ofstream(testing_env::SettingsFile("VarnexRemote.ini")) << "[Keys]\r\n16=VolumeUp\r\n";
   tvhost_test::TvProcess tv({"--vdr", VdrAddress()});
 
   // No EPG yet: channel 1, no title, no bar.

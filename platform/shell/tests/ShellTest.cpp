@@ -15,7 +15,7 @@ namespace {
 
 using namespace shell;
 
-TEST(SpecialFolder, AppDataIsTheConfigFolder) {
+TEST(SpecialFolder, AppDataIsTheSuitesSettingsFolder) {
   const auto config = testing_env::Root() / "fresh" / "config";
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   char path[MAX_PATH] = "C:\\";
@@ -26,13 +26,19 @@ TEST(SpecialFolder, AppDataIsTheConfigFolder) {
   EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, path, 5, TRUE)) << "other folders are unknown";
   EXPECT_STREQ(path, "C:\\");
 
+  // A settings file an earlier version left loose in the configuration
+  // folder comes along into the new one.
+  std::filesystem::create_directories(config);
+  std::ofstream(config / "VarnexRemote.ini") << "[Keys]\r\n7=Play\r\n";
   ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, path, CSIDL_APPDATA, TRUE));
-  EXPECT_EQ(std::string(path), config.string());
-  EXPECT_TRUE(std::filesystem::is_directory(config));
+  EXPECT_EQ(std::string(path), (config / "varnex").string());
+  EXPECT_TRUE(std::filesystem::is_directory(config / "varnex"));
+  EXPECT_FALSE(std::filesystem::exists(config / "VarnexRemote.ini"));
+  EXPECT_TRUE(std::filesystem::exists(config / "varnex" / "VarnexRemote.ini"));
 
   unsetenv("XDG_CONFIG_HOME");
   ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, path, CSIDL_APPDATA, TRUE));
-  EXPECT_EQ(std::string(path), (testing_env::Root() / ".config").string());
+  EXPECT_EQ(std::string(path), (testing_env::Root() / ".config" / "varnex").string());
 }
 
 TEST(SpecialFolder, FailureKeepsTheBuffer) {

@@ -36,6 +36,7 @@
 #include "plugins/sonvirahelper/tests/ScreenGlass.h"
 #include "server/tests/LcdProcess.h"
 #include "testing/RegisteredModule.h"
+#include "testing/TestEnv.h"
 
 namespace sonvira {
 namespace {
@@ -43,10 +44,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using lcdmodule::Glass;
-
-std::filesystem::path ConfigHome() {
-  return std::getenv("XDG_CONFIG_HOME");
-}
 
 // Handles the calling thread's messages until `done` or the timeout.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 15s) {
@@ -236,8 +233,9 @@ TEST_F(HelperTest, ShowsThePlayerThenGivesTheDisplayBack) {
   m_quit();  // nothing left to end
   // The display is free: another program takes it at once.
   file::SharedFile lock;
-  EXPECT_EQ(lock.Open((ConfigHome() / "Varnex.lck").c_str(), file::Access::kExclusiveWriter),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      lock.Open(testing_env::SettingsFile("Varnex.lck").c_str(), file::Access::kExclusiveWriter),
+      ERROR_SUCCESS);
 }
 
 TEST_F(HelperTest, SecondRunAfterQuitStartsOver) {
@@ -252,8 +250,9 @@ TEST_F(HelperTest, SecondRunAfterQuitStartsOver) {
 
 TEST_F(HelperTest, RefusedDisplayHidesTheWindowAndSwitchesOff) {
   file::SharedFile holder;
-  ASSERT_EQ(holder.Open((ConfigHome() / "Varnex.lck").c_str(), file::Access::kExclusiveWriter),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      holder.Open(testing_env::SettingsFile("Varnex.lck").c_str(), file::Access::kExclusiveWriter),
+      ERROR_SUCCESS);
   m_init(m_player.Main());
   const HWND dialog = HelperWindow(m_player.Main());
   ASSERT_NE(dialog, nullptr);
@@ -300,7 +299,7 @@ TEST_F(HelperTest, PlayerThatNeverAnswersDelaysQuitByTheWaitOnly) {
 }
 
 TEST_F(HelperTest, RemoteKeysReachThePlayerThroughTheKeyMap) {
-  std::ofstream(ConfigHome() / "VarnexRemote.ini")
+  std::ofstream(testing_env::SettingsFile("VarnexRemote.ini"))
       << "[Keys]\r\n16=VolumeUp\r\n53=Play\r\n54=Play\r\n55=Record\r\n57=Stop\r\n32=Next\r\n";
   m_init(m_player.Main());
   ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return glass.LitCount() > 0; }));

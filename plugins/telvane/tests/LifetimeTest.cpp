@@ -16,6 +16,7 @@
 #include "platform/user/User.h"
 #include "plugins/telvane/Telvane.h"
 #include "testing/RegisteredModule.h"
+#include "testing/TestEnv.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void Pump(std::chrono::milliseconds period) {
 
 bool LockIsFree() {
   file::SharedFile lock;
-  const std::string path = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Varnex.lck";
+  const std::string path = testing_env::SettingsFile("Varnex.lck").string();
   return lock.Open(path.c_str(), file::Access::kExclusiveWriter) == ERROR_SUCCESS;
 }
 

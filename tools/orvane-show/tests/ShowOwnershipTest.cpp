@@ -38,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 const std::string kShowRecord = "#32770\torvane-show\torvane-show\0"s;
 
 std::filesystem::path LockFile() {
-  return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Varnex.lck";
+  return testing_env::SettingsFile("Varnex.lck");
 }
 
 class ShowOwnershipTest : public ::testing::Test {
