@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
   setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
   setenv("HOME", root.c_str(), 1);
   testing_env::SetRoot(root);
+  // Windows stay a model nobody sees, also for the programs tests start; a
+  // test of the desktop asks for it itself.
+  setenv("VARNEX_HEADLESS", "1", 1);
 
   const int result = RUN_ALL_TESTS();
 

@@ -24,6 +24,7 @@ LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (auto state = ExtraOf<ButtonState>(hwnd)) {
         state->check = wParam == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED;
       }
+      Present(hwnd, Aspect::kState);
       return 0;
     case BM_CLICK:
     case WM_LBUTTONUP: {
@@ -35,6 +36,7 @@ LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (auto state = ExtraOf<ButtonState>(hwnd)) {
           state->check = state->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
         }
+        Present(hwnd, Aspect::kState);
       }
       NotifyParent(hwnd, BN_CLICKED);
       return 0;

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/user/Internal.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/WindowSurface.h"
 #include "platform/user/User.h"
 #include "platform/user/Window.h"
 
@@ -17,13 +19,16 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE:
       return TRUE;
     case WM_SETTEXT: {
-      std::lock_guard lock(table.Mutex());
-      auto window = table.Find(hwnd);
-      if (!window) {
-        return FALSE;
+      {
+        std::lock_guard lock(table.Mutex());
+        auto window = table.Find(hwnd);
+        if (!window) {
+          return FALSE;
+        }
+        const char* text = reinterpret_cast<const char*>(lParam);
+        window->text = text != nullptr ? text : "";
       }
-      const char* text = reinterpret_cast<const char*>(lParam);
-      window->text = text != nullptr ? text : "";
+      detail::Present(hwnd, Aspect::kText);
       return TRUE;
     }
     case WM_GETTEXT: {
@@ -48,14 +53,18 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return window ? static_cast<LRESULT>(window->text.size()) : 0;
     }
     case WM_SETICON: {
-      std::lock_guard lock(table.Mutex());
-      auto window = table.Find(hwnd);
-      if (!window) {
-        return 0;
+      HICON old = nullptr;
+      {
+        std::lock_guard lock(table.Mutex());
+        auto window = table.Find(hwnd);
+        if (!window) {
+          return 0;
+        }
+        HICON& slot = window->icons[wParam == ICON_BIG ? 1 : 0];
+        old = slot;
+        slot = reinterpret_cast<HICON>(lParam);
       }
-      HICON& slot = window->icons[wParam == ICON_BIG ? 1 : 0];
-      HICON old = slot;
-      slot = reinterpret_cast<HICON>(lParam);
+      detail::Present(hwnd, Aspect::kIcon);
       return reinterpret_cast<LRESULT>(old);
     }
     case WM_QUERYDRAGICON: {
@@ -81,11 +90,25 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           break;
       }
       return 0;
-    case WM_PAINT:
-      ValidateRect(hwnd, nullptr);
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      if (BeginPaint(hwnd, &paint) != nullptr) {
+        EndPaint(hwnd, &paint);
+      } else {
+        ValidateRect(hwnd, nullptr);
+      }
       return 0;
-    case WM_ERASEBKGND:
+    }
+    case WM_ERASEBKGND: {
+      const auto dc = reinterpret_cast<HDC>(wParam);
+      RECT client{};
+      if (dc != nullptr && GetClientRect(hwnd, &client)) {
+        const HBRUSH face = gdi::CreateSolidBrush(kDialogFace);
+        gdi::FillRect(dc, &client, face);
+        gdi::DeleteObject(face);
+      }
       return 1;
+    }
     default:
       return 0;
   }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/user/Presentation.h"
 #include "platform/user/Window.h"
 
 namespace user::detail {
@@ -50,6 +51,20 @@ void SetExtra(HWND hwnd, std::shared_ptr<WindowExtra> extra);
 
 // Sends WM_COMMAND with a notification code to the control's parent.
 void NotifyParent(HWND control, WORD code);
+
+// The presentation once loaded, whatever the calling thread (null while
+// headless).
+Presentation* LoadedPresentation();
+// Tells the presentation of a change of a window of the main thread; from
+// another thread the main thread is told through its queue. Headless,
+// nothing happens.
+void Present(HWND hwnd, Aspect aspect);
+// A window was created (the desktop library is loaded for the first
+// top-level window of the main thread) or is being destroyed.
+void PresentCreated(HWND hwnd);
+void PresentDestroyed(HWND hwnd);
+// SetWindowLongPtrA without telling the presentation.
+LONG_PTR SetWindowLongHere(HWND hwnd, int index, LONG_PTR value);
 
 // Registers the built-in classes once.
 void RegisterBuiltinClasses();

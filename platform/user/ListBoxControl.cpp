@@ -52,9 +52,7 @@ LRESULT Find(const ListState& state, WPARAM start, const char* text, bool exact)
   return LB_ERR;
 }
 
-}  // namespace
-
-LRESULT ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_CREATE) {
     auto state = std::make_shared<ListState>();
     state->sorted = (GetWindowLongPtrA(hwnd, GWL_STYLE) & LBS_SORT) != 0;
@@ -139,6 +137,24 @@ LRESULT ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
+}
+
+}  // namespace
+
+LRESULT ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = ListBoxMessage(hwnd, msg, wParam, lParam);
+  switch (msg) {
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_DELETESTRING:
+    case LB_RESETCONTENT:
+    case LB_SETCURSEL:
+      Present(hwnd, Aspect::kState);
+      break;
+    default:
+      break;
+  }
+  return result;
 }
 
 }  // namespace user::detail

@@ -194,11 +194,14 @@ inline constexpr UINT LB_FINDSTRING = 0x018F;
 inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 inline constexpr LRESULT LB_ERR = -1;
 inline constexpr WORD LBN_SELCHANGE = 1;
+inline constexpr WORD LBN_DBLCLK = 2;
 
 // Statics.
 inline constexpr DWORD SS_LEFT = 0x0000;
 inline constexpr DWORD SS_ICON = 0x0003;
+inline constexpr DWORD SS_BLACKRECT = 0x0004;
 inline constexpr DWORD SS_BLACKFRAME = 0x0007;
+inline constexpr DWORD SS_WHITEFRAME = 0x0009;
 inline constexpr DWORD SS_SUNKEN = 0x1000;
 
 // WM_SETICON.

@@ -128,6 +128,7 @@ BOOL ShowWindowHere(HWND hwnd, int command) {
       window->needsErase = true;
     }
   }
+  Present(hwnd, Aspect::kVisibility);
   if (nowVisible != wasVisible) {
     CallProc(hwnd, WM_SHOWWINDOW, nowVisible ? TRUE : FALSE, 0);
   }

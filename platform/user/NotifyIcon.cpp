@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/user/Internal.h"
+#include "platform/user/Presentation.h"
 #include "platform/user/User.h"
 
 namespace user {
@@ -34,10 +35,9 @@ void Apply(NotifyIconInfo* icon, const NOTIFYICONDATAA& data) {
 
 }  // namespace
 
-BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
-  if (data == nullptr || !IsWindow(data->hWnd)) {
-    return FALSE;
-  }
+namespace {
+
+BOOL ChangeIcons(DWORD message, const NOTIFYICONDATAA* data, NotifyIconInfo* changed) {
   std::lock_guard lock(IconMutex());
   auto& icons = Icons();
   auto it = std::find_if(icons.begin(), icons.end(), [&](const NotifyIconInfo& icon) {
@@ -52,7 +52,8 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
       icon.hwnd = data->hWnd;
       icon.id = data->uID;
       Apply(&icon, *data);
-      icons.push_back(std::move(icon));
+      icons.push_back(icon);
+      *changed = icon;
       return TRUE;
     }
     case NIM_MODIFY:
@@ -60,16 +61,36 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
         return FALSE;
       }
       Apply(&*it, *data);
+      *changed = *it;
       return TRUE;
     case NIM_DELETE:
       if (it == icons.end()) {
         return FALSE;
       }
+      *changed = *it;
       icons.erase(it);
       return TRUE;
     default:
       return FALSE;
   }
+}
+
+}  // namespace
+
+BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
+  if (data == nullptr || !IsWindow(data->hWnd)) {
+    return FALSE;
+  }
+  NotifyIconInfo changed;
+  if (!ChangeIcons(message, data, &changed)) {
+    return FALSE;
+  }
+  // On a desktop the icon appears in the notification area; headless the
+  // list above is all there is.
+  if (auto* desktop = CurrentPresentation()) {
+    desktop->NotifyIconChanged(changed, message == NIM_DELETE);
+  }
+  return TRUE;
 }
 
 std::vector<NotifyIconInfo> NotifyIcons() {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/Diagnostics.h"
+#include "platform/user/Presentation.h"
 #include "platform/user/Window.h"
 
 namespace user::detail {
@@ -313,7 +314,14 @@ void ThreadQueue::Sleep(int timeoutMs, int extraFd, bool runWatches) {
       fds.push_back({watch.fd, watch.events, 0});
     }
   }
-  int n = ::poll(fds.data(), fds.size(), timeoutMs);
+  // On a desktop the main thread waits in the desktop's event loop, which
+  // watches the same descriptors: one wait, both kinds of event.
+  int n = 0;
+  if (auto* presentation = ActivePresentation()) {
+    presentation->Wait(fds.data(), fds.size(), timeoutMs);
+  } else {
+    n = ::poll(fds.data(), fds.size(), timeoutMs);
+  }
   if (n < 0) {
     if (errno != EINTR) {
       platform::Diagnose("poll in a message queue: %s", std::strerror(errno));

@@ -100,6 +100,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                    sized = true;
                  }
                  window->rect = r;
+                 if (sized) {
+                   window->needsPaint = true;
+                   window->needsErase = true;
+                 }
                  if ((flags & SWP_NOZORDER) == 0) {
                    if (insertAfter == HWND_TOPMOST) {
                      window->exStyle |= WS_EX_TOPMOST;
@@ -108,6 +112,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                    }
                  }
                }
+               detail::Present(hwnd, Aspect::kPlacement);
                if (moved) {
                  CallProc(hwnd, WM_MOVE, 0,
                           MAKELPARAM(static_cast<WORD>(r.left), static_cast<WORD>(r.top)));

@@ -89,7 +89,8 @@ void Destroy(const std::shared_ptr<Window>& window) {
   for (const auto& dependant : dependants) {
     Destroy(dependant);
   }
-  // 3. Its timers, WM_NCDESTROY, and the handle.
+  // 3. Its presentation, timers, WM_NCDESTROY, and the handle.
+  PresentDestroyed(hwnd);
   if (auto* queue = ThreadQueue::CurrentIfAny()) {
     queue->KillTimers(hwnd);
   }
@@ -204,6 +205,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   if (!IsWindow(hwnd)) {
     return nullptr;
   }
+  detail::PresentCreated(hwnd);
   if ((style & WS_VISIBLE) != 0) {
     detail::ShowWindowHere(hwnd, SW_SHOW);
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/user/Internal.h"
 #include "platform/user/User.h"
 #include "platform/user/Window.h"
 
@@ -138,6 +139,15 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
 }
 
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
+  const LONG_PTR old = detail::SetWindowLongHere(hwnd, index, value);
+  if (index == GWL_STYLE || index == GWL_EXSTYLE) {
+    detail::Present(hwnd, Aspect::kStyle);
+  }
+  return old;
+}
+
+namespace detail {
+LONG_PTR SetWindowLongHere(HWND hwnd, int index, LONG_PTR value) {
   auto& table = WindowTable::Get();
   std::lock_guard lock(table.Mutex());
   auto window = table.Find(hwnd);
@@ -178,6 +188,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   }
   return old;
 }
+}  // namespace detail
 
 BOOL IsIconic(HWND hwnd) {
   auto& table = WindowTable::Get();
@@ -203,6 +214,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     }
   }
   if (wasDisabled == (enable != FALSE)) {
+    detail::Present(hwnd, Aspect::kEnabled);
     SendMessageA(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
   }
   return wasDisabled ? TRUE : FALSE;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/Internal.h"
 #include "platform/user/Window.h"
 
 namespace user {
@@ -39,6 +40,10 @@ HBITMAP SurfaceOf(HWND hwnd) {
 
 }  // namespace
 
+HBITMAP GetWindowSurface(HWND hwnd) {
+  return SurfaceOf(hwnd);
+}
+
 HDC GetDC(HWND hwnd) {
   const HBITMAP surface = SurfaceOf(hwnd);
   if (surface == nullptr) return nullptr;
@@ -47,8 +52,10 @@ HDC GetDC(HWND hwnd) {
   return dc;
 }
 
-int ReleaseDC(HWND, HDC dc) {
-  return dc != nullptr && gdi::DeleteDC(dc) ? 1 : 0;
+int ReleaseDC(HWND hwnd, HDC dc) {
+  if (dc == nullptr || !gdi::DeleteDC(dc)) return 0;
+  detail::Present(hwnd, Aspect::kSurface);  // the desktop shows what was drawn
+  return 1;
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
@@ -81,7 +88,7 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
   return TRUE;
 }
 
-BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags) {
+static bool SetLayeredHere(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags) {
   auto& table = WindowTable::Get();
   std::lock_guard lock(table.Mutex());
   auto window = table.Find(hwnd);
@@ -89,6 +96,12 @@ BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags
   window->layeredKey = key;
   window->layeredAlpha = alpha;
   window->layeredFlags = flags & (LWA_COLORKEY | LWA_ALPHA);
+  return TRUE;
+}
+
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags) {
+  if (!SetLayeredHere(hwnd, key, alpha, flags)) return FALSE;
+  detail::Present(hwnd, Aspect::kStyle);
   return TRUE;
 }
 

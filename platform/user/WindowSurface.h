@@ -6,6 +6,7 @@
 // with the colour key's pixels left out and letting clicks through.
 
 #include "platform/Types.h"
+#include "platform/gdi/GdiObject.h"
 #include "platform/user/User.h"
 
 namespace user {
@@ -29,6 +30,14 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 // follows the window's), until ReleaseDC.
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
+
+// The window's surface (the bitmap GetDC draws on), at the window's size;
+// null for a window without one. Valid until the window is resized or
+// destroyed; read it on the window's thread.
+HBITMAP GetWindowSurface(HWND hwnd);
+
+// The colour a window's background is erased with by default.
+inline constexpr COLORREF kDialogFace = RGB(240, 240, 240);
 
 // Layered windows (WS_EX_LAYERED): with LWA_COLORKEY every pixel of exactly
 // `key` is see-through and lets mouse clicks pass; with LWA_ALPHA the whole

@@ -1,0 +1,105 @@
+// Choosing between headless and the desktop, and loading the desktop
+// library beside this one.
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+#include "platform/user/Presentation.h"
+#include "platform/user/User.h"
+
+namespace user {
+namespace {
+
+std::atomic<Presentation*> g_presentation{nullptr};
+
+bool IsMainThread() {
+  return ::gettid() == ::getpid();
+}
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+// VARNEX_HEADLESS=1 keeps the process headless; =0 asks for the desktop
+// even without a display variable (the toolkit's offscreen platform).
+bool WantsDesktop() {
+  const char* headless = std::getenv("VARNEX_HEADLESS");
+  if (headless != nullptr && std::string(headless) == "1") {
+    return false;
+  }
+  if (headless != nullptr && std::string(headless) == "0") {
+    return true;
+  }
+  return Set("WAYLAND_DISPLAY") || Set("DISPLAY");
+}
+
+// The desktop library lives in the folder of this library.
+std::string DesktopLibraryPath() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&CurrentPresentation), &info) != 0 &&
+      info.dli_fname != nullptr) {
+    std::string path = info.dli_fname;
+    const auto slash = path.rfind('/');
+    if (slash != std::string::npos) {
+      return path.substr(0, slash + 1) + "libvarnex-desktop.so";
+    }
+  }
+  return "libvarnex-desktop.so";
+}
+
+Presentation* Load() {
+  const std::string path = DesktopLibraryPath();
+  void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    std::fprintf(stderr, "varnex: no desktop (%s); windows stay headless\n", ::dlerror());
+    return nullptr;
+  }
+  auto create = reinterpret_cast<CreatePresentationFn>(::dlsym(library, kCreatePresentationSymbol));
+  Presentation* presentation = create != nullptr ? create() : nullptr;
+  if (presentation == nullptr) {
+    std::fprintf(stderr, "varnex: the desktop cannot be reached; windows stay headless\n");
+  }
+  // The library stays loaded for the life of the process: its widgets and
+  // the toolkit's threads outlive any point at which it could be closed.
+  return presentation;
+}
+
+}  // namespace
+
+Presentation* CurrentPresentation() {
+  if (!IsMainThread()) {
+    return nullptr;
+  }
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (WantsDesktop()) {
+      Presentation* presentation = Load();
+      if (presentation != nullptr) {
+        // Clamping and placement use the real screen from now on.
+        const RECT screen = presentation->DesktopRect();
+        SetDesktopSize(screen.right - screen.left, screen.bottom - screen.top);
+      }
+      g_presentation.store(presentation, std::memory_order_release);
+    }
+  });
+  return g_presentation.load(std::memory_order_acquire);
+}
+
+namespace detail {
+Presentation* LoadedPresentation() {
+  return g_presentation.load(std::memory_order_acquire);
+}
+}  // namespace detail
+
+Presentation* ActivePresentation() {
+  return IsMainThread() ? g_presentation.load(std::memory_order_acquire) : nullptr;
+}
+
+}  // namespace user
