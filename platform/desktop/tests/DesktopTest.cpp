@@ -1,0 +1,238 @@
+// The desktop presentation on the toolkit's offscreen platform: windows
+// become widgets, input on the widgets becomes the windows' messages, and
+// what a window paints reaches its widget.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "platform/desktop/Desktop.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/DialogBox.h"
+#include "platform/user/WindowSurface.h"
+#include "platform/user/User.h"
+
+namespace {
+
+using namespace user;
+
+struct Seen {
+  UINT msg;
+  WPARAM wParam;
+};
+std::vector<Seen> g_seen;
+
+INT_PTR RecordingProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_COMMAND || msg == WM_SYSCOMMAND) {
+    g_seen.push_back({msg, wParam});
+  }
+  return msg == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+bool SawCommand(UINT msg, WPARAM wParam) {
+  for (const auto& seen : g_seen) {
+    if (seen.msg == msg && seen.wParam == wParam) {
+      return true;
+    }
+  }
+  return false;
+}
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("VARNEX_HEADLESS", "0", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+
+  void SetUp() override {
+    g_seen.clear();
+    m_desktop = dynamic_cast<desktop::DesktopPresentation*>(CurrentPresentation());
+    ASSERT_NE(m_desktop, nullptr);
+  }
+
+  void TearDown() override {
+    if (m_dialog != nullptr) {
+      DestroyWindow(m_dialog);
+    }
+  }
+
+  // Handles the thread's messages as a dialog program does until `done`.
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        return false;
+      }
+      MSG msg{};
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (m_dialog == nullptr || !IsDialogMessageA(m_dialog, &msg)) {
+          DispatchMessageA(&msg);
+        }
+      }
+    }
+    return true;
+  }
+
+  HWND MakeDialog(std::vector<DialogItem> items) {
+    DialogTemplate tmpl;
+    tmpl.caption = "Test";
+    tmpl.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+    tmpl.x = 10;
+    tmpl.y = 10;
+    tmpl.cx = 100;
+    tmpl.cy = 50;
+    tmpl.items = std::move(items);
+    m_dialog = CreateDialogIndirectParamA(nullptr, &tmpl, nullptr, RecordingProc, 0);
+    return m_dialog;
+  }
+
+  template <typename W>
+  W* Widget(HWND hwnd) {
+    return qobject_cast<W*>(m_desktop->WidgetOf(hwnd));
+  }
+
+  desktop::DesktopPresentation* m_desktop = nullptr;
+  HWND m_dialog = nullptr;
+};
+
+constexpr DWORD kVisible = WS_VISIBLE | WS_TABSTOP;
+
+TEST_F(DesktopTest, DialogAndControlsArePlacedInDialogUnits) {
+  const HWND dialog = MakeDialog({{"Button", "&Go", 1001, kVisible, 5, 5, 50, 14}});
+  ASSERT_NE(dialog, nullptr);
+  QWidget* window = m_desktop->WidgetOf(dialog);
+  ASSERT_NE(window, nullptr);
+  // 6/4 pixel per horizontal unit, 13/8 per vertical unit.
+  EXPECT_EQ(window->geometry(), QRect(15, 16, 150, 81));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), "Test");
+  auto* button = Widget<QPushButton>(GetDlgItem(dialog, 1001));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->geometry(), QRect(8, 8, 75, 23));
+  EXPECT_EQ(button->text(), "&Go");
+
+  // Model changes reach the widgets.
+  SetWindowTextA(dialog, "Renamed");
+  ShowWindow(GetDlgItem(dialog, 1001), SW_HIDE);
+  EXPECT_EQ(window->windowTitle(), "Renamed");
+  EXPECT_FALSE(button->isVisibleTo(window));
+  ShowWindow(dialog, SW_HIDE);
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(DesktopTest, ClickAndKeysBecomeCommands) {
+  const HWND dialog =
+      MakeDialog({{"Button", "&Go", 1001, kVisible, 5, 5, 50, 14},
+                  {"Button", "Tick", 1002, kVisible | BS_AUTOCHECKBOX, 5, 25, 50, 10}});
+  ASSERT_NE(dialog, nullptr);
+  auto* button = Widget<QPushButton>(GetDlgItem(dialog, 1001));
+  auto* check = Widget<QCheckBox>(GetDlgItem(dialog, 1002));
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(check, nullptr);
+
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(PumpUntil([] { return SawCommand(WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED)); }));
+
+  // The check box turns over in the model, and the widget follows it.
+  QTest::mouseClick(check, Qt::LeftButton);
+  EXPECT_TRUE(PumpUntil([] { return SawCommand(WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED)); }));
+  EXPECT_EQ(IsDlgButtonChecked(dialog, 1002), BST_CHECKED);
+  EXPECT_TRUE(check->isChecked());
+
+  // Escape is the cancel command; the close box the system menu's close.
+  QTest::keyClick(button, Qt::Key_Escape);
+  EXPECT_TRUE(PumpUntil([] { return SawCommand(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)); }));
+  m_desktop->WidgetOf(dialog)->close();
+  EXPECT_TRUE(PumpUntil([] { return SawCommand(WM_SYSCOMMAND, SC_CLOSE); }));
+}
+
+TEST_F(DesktopTest, TypingChangesTheEditAndNotifies) {
+  const HWND dialog = MakeDialog({{"Edit", "", 1003, kVisible, 5, 5, 80, 12}});
+  ASSERT_NE(dialog, nullptr);
+  auto* edit = Widget<QLineEdit>(GetDlgItem(dialog, 1003));
+  ASSERT_NE(edit, nullptr);
+  g_seen.clear();
+
+  QTest::keyClicks(edit, "ab");
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, "c");
+  ASSERT_TRUE(PumpUntil([] {
+    int changes = 0;
+    for (const auto& seen : g_seen) {
+      changes += seen.msg == WM_COMMAND && seen.wParam == MAKEWPARAM(1003, EN_CHANGE) ? 1 : 0;
+    }
+    return changes == 4;
+  }));
+  char text[16] = {};
+  GetDlgItemTextA(dialog, 1003, text, sizeof text);
+  EXPECT_STREQ(text, "ac");
+  EXPECT_EQ(edit->text(), "ac");
+}
+
+LRESULT PaintingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(hwnd, &paint);
+    RECT square{10, 10, 30, 20};
+    const HBRUSH red = gdi::CreateSolidBrush(RGB(255, 0, 0));
+    gdi::FillRect(dc, &square, red);
+    gdi::DeleteObject(red);
+    EndPaint(hwnd, &paint);
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(DesktopTest, PaintingReachesTheWidget) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PaintingProc;
+  wc.lpszClassName = "DesktopTestPainter";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  const HWND window = CreateWindowExA(0, "DesktopTestPainter", "Painter", WS_POPUP | WS_VISIBLE, 40,
+                                      50, 64, 32, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  QWidget* widget = m_desktop->WidgetOf(window);
+  ASSERT_NE(widget, nullptr);
+  const auto pixel = [widget](int x, int y) { return widget->grab().toImage().pixelColor(x, y); };
+  EXPECT_TRUE(PumpUntil([&] { return pixel(15, 15) == QColor(255, 0, 0); }));
+  // Erased with the dialog face around the square.
+  EXPECT_EQ(pixel(2, 2), QColor(240, 240, 240));
+  DestroyWindow(window);
+  EXPECT_EQ(m_desktop->WidgetOf(window), nullptr);
+}
+
+TEST_F(DesktopTest, MessageBoxIsModalWhileTheThreadGoesOn) {
+  const HWND dialog = MakeDialog({});
+  ASSERT_NE(dialog, nullptr);
+  // A timer of the dialog still fires while the box waits, and answers it.
+  static int answered = 0;
+  answered = 0;
+  const UINT_PTR timer = SetTimer(dialog, 7, 50, [](HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      if (box != nullptr && box->isVisible() && box->isModal() && box->text() == "Really?" &&
+          box->windowTitle() == "Question") {
+        KillTimer(hwnd, id);
+        ++answered;
+        box->button(QMessageBox::No)->click();
+        return;
+      }
+    }
+  });
+  ASSERT_EQ(timer, 7u);
+  EXPECT_EQ(MessageBoxA(dialog, "Really?", "Question", MB_YESNO), IDNO);
+  EXPECT_EQ(answered, 1);
+  EXPECT_TRUE(IsWindowEnabled(dialog));
+}
+
+}  // namespace
