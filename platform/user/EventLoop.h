@@ -5,6 +5,9 @@
 // it here and have their callback run on the registering thread, from inside
 // its GetMessageA / PeekMessageA, like any other message of that thread.
 
+#include <poll.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -22,5 +25,12 @@ WatchId WatchDescriptor(int fd, short events, std::function<void(short revents)>
 // Removes a watch of the calling thread (also from inside its own callback).
 // Returns false when the id is unknown on this thread.
 bool UnwatchDescriptor(WatchId id);
+
+// For a program with a poll loop of its own that shows windows: waits like
+// poll(2) on `fds` (at most `timeoutMs`, -1 for ever) while the calling
+// thread's windows get their messages (posted messages, timers and paints
+// dispatched, sends and watches run). The number of ready descriptors, 0
+// when the time is up or WM_QUIT came (it stays queued for the caller).
+int PollWithMessages(pollfd* fds, std::size_t count, int timeoutMs);
 
 }  // namespace user

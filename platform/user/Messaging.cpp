@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 
 #include "platform/user/EventLoop.h"
 #include "platform/user/Internal.h"
@@ -264,6 +265,36 @@ WatchId WatchDescriptor(int fd, short events, std::function<void(short revents)>
     return 0;
   }
   return ThreadQueue::Current()->Watch(fd, events, std::move(callback));
+}
+
+int PollWithMessages(pollfd* fds, std::size_t count, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto queue = ThreadQueue::Current();
+  for (;;) {
+    MSG msg{};
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return 0;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    const int ready = ::poll(fds, count, 0);
+    if (ready != 0) {
+      return ready < 0 ? 0 : ready;
+    }
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        return 0;
+      }
+      wait = static_cast<int>(left.count());
+    }
+    queue->WaitAlso(fds, count, wait);
+  }
 }
 
 bool UnwatchDescriptor(WatchId id) {

@@ -71,6 +71,10 @@ class Presentation {
 // once on standard error).
 Presentation* CurrentPresentation();
 
+// Whether this process presents its windows on a desktop (a display is
+// there and VARNEX_HEADLESS is not 1); loads nothing.
+bool DesktopWanted();
+
 // The presentation if it is loaded already and the calling thread is its
 // thread; never loads it.
 Presentation* ActivePresentation();

@@ -29,7 +29,7 @@ bool Set(const char* name) {
 
 // VARNEX_HEADLESS=1 keeps the process headless; =0 asks for the desktop
 // even without a display variable (the toolkit's offscreen platform).
-bool WantsDesktop() {
+bool WantsDesktopHere() {
   const char* headless = std::getenv("VARNEX_HEADLESS");
   if (headless != nullptr && std::string(headless) == "1") {
     return false;
@@ -73,13 +73,17 @@ Presentation* Load() {
 
 }  // namespace
 
+bool DesktopWanted() {
+  return WantsDesktopHere();
+}
+
 Presentation* CurrentPresentation() {
   if (!IsMainThread()) {
     return nullptr;
   }
   static std::once_flag once;
   std::call_once(once, [] {
-    if (WantsDesktop()) {
+    if (DesktopWanted()) {
       Presentation* presentation = Load();
       if (presentation != nullptr) {
         // Clamping and placement use the real screen from now on.

@@ -300,11 +300,22 @@ bool ThreadQueue::WaitHandlingSends(const std::function<bool()>& done, int fd, i
   }
 }
 
-void ThreadQueue::Sleep(int timeoutMs, int extraFd, bool runWatches) {
+void ThreadQueue::WaitAlso(pollfd* fds, std::size_t count, int timeoutMs) {
+  Drain();
+  RunIncomingSends();
+  Sleep(timeoutMs, -1, true, fds, count);
+}
+
+void ThreadQueue::Sleep(int timeoutMs, int extraFd, bool runWatches, pollfd* more,
+                        std::size_t moreCount) {
   std::vector<pollfd> fds;
   fds.push_back({m_eventFd, POLLIN, 0});
   if (extraFd >= 0) {
     fds.push_back({extraFd, POLLIN, 0});
+  }
+  const std::size_t firstMore = fds.size();
+  for (std::size_t i = 0; i < moreCount; ++i) {
+    fds.push_back({more[i].fd, more[i].events, 0});
   }
   const std::size_t firstWatch = fds.size();
   std::vector<WatchEntry> watches;
@@ -326,7 +337,13 @@ void ThreadQueue::Sleep(int timeoutMs, int extraFd, bool runWatches) {
     if (errno != EINTR) {
       platform::Diagnose("poll in a message queue: %s", std::strerror(errno));
     }
+    for (std::size_t i = 0; i < moreCount; ++i) {
+      more[i].revents = 0;
+    }
     return;
+  }
+  for (std::size_t i = 0; i < moreCount; ++i) {
+    more[i].revents = fds[firstMore + i].revents;
   }
   for (std::size_t i = 0; i < watches.size(); ++i) {
     const short revents = fds[firstWatch + i].revents;

@@ -5,6 +5,7 @@
 // and its descriptor watches. The wait sleeps in poll() on an eventfd that
 // every hand-over signals, plus the registered descriptors.
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -68,6 +69,9 @@ class ThreadQueue {
   // (when >= 0) becoming readable or hung up and then returns. False when
   // `timeoutMs` (unless negative) passed first.
   bool WaitHandlingSends(const std::function<bool()>& done, int fd, int timeoutMs = -1);
+  // One wait of the queue (its wake-ups, sends and watches) that also ends
+  // when one of `fds` is ready; their revents are filled in.
+  void WaitAlso(pollfd* fds, std::size_t count, int timeoutMs);
 
   UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
   bool KillTimer(HWND hwnd, UINT_PTR id);
@@ -103,7 +107,8 @@ class ThreadQueue {
   bool TakePaint(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
   bool TakeTimer(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
   int MillisToNextTimer() const;
-  void Sleep(int timeoutMs, int extraFd, bool runWatches);
+  void Sleep(int timeoutMs, int extraFd, bool runWatches, pollfd* more = nullptr,
+             std::size_t moreCount = 0);
 
   const pid_t m_tid;
   const int m_eventFd;

@@ -32,7 +32,8 @@ void EventLoop::RunOnce(std::optional<Clock::time_point> wakeAt) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - Clock::now()).count();
     timeoutMs = left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 60'000));
   }
-  const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
+  const int ready = m_wait ? m_wait(fds.data(), fds.size(), timeoutMs)
+                           : ::poll(fds.data(), fds.size(), timeoutMs);
   if (ready <= 0) {
     return;  // timeout, or EINTR: the caller looks at its deadlines again
   }

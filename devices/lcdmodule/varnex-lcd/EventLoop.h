@@ -28,6 +28,11 @@ class EventLoop {
   // a descriptor unwatched (or replaced) during the round is not called.
   void RunOnce(std::optional<Clock::time_point> wakeAt);
 
+  // The wait of RunOnce, poll(2) unless set (a window's thread waits in the
+  // platform's message wait instead).
+  using Wait = std::function<int(pollfd* fds, std::size_t count, int timeoutMs)>;
+  void SetWait(Wait wait) { m_wait = std::move(wait); }
+
  private:
   struct Entry {
     short events;
@@ -36,6 +41,7 @@ class EventLoop {
   };
   std::map<int, Entry> m_entries;
   std::uint64_t m_nextSerial = 1;
+  Wait m_wait;
 };
 
 }  // namespace lcdmodule

@@ -11,6 +11,8 @@
 #include "devices/lcdmodule/varnex-lcd/PngSnapshot.h"
 #include "devices/lcdmodule/varnex-lcd/StateText.h"
 #include "platform/hid/VirtualModuleProtocol.h"
+#include "platform/user/EventLoop.h"
+#include "platform/user/Presentation.h"
 
 namespace lcdmodule {
 namespace {
@@ -120,9 +122,17 @@ bool ModuleApp::Start(std::string& error) {
     return false;
   }
 
-  // Step 4: the terminal view and, with a keyboard, the remote control.
+  // Step 4: the window, or the terminal view and, with a keyboard, the
+  // remote control.
   const bool terminalOut = ::isatty(STDOUT_FILENO) != 0;
-  if (m_options.view == ViewMode::kTerminal || (m_options.view == ViewMode::kAuto && terminalOut)) {
+  if (m_options.view == ViewMode::kWindow ||
+      (m_options.view == ViewMode::kAuto && user::DesktopWanted())) {
+    if (!StartWindow()) {
+      error = "the module's window cannot be made";
+      return false;
+    }
+  } else if (m_options.view == ViewMode::kTerminal ||
+             (m_options.view == ViewMode::kAuto && terminalOut)) {
     m_view = std::make_unique<TerminalView>(STDOUT_FILENO);
     if (::isatty(STDIN_FILENO) != 0) {
       m_raw = std::make_unique<RawTerminal>(STDIN_FILENO);
@@ -136,13 +146,42 @@ bool ModuleApp::Start(std::string& error) {
   return true;
 }
 
+bool ModuleApp::StartWindow() {
+  WindowView::Actions actions;
+  actions.key = [this](std::uint8_t command) {
+    const std::string answer = SendKey(m_remote.Press(command));
+    if (answer.rfind("error: ", 0) == 0) {
+      m_lastKey = answer.substr(7, answer.size() - 8);
+      Changed();
+    }
+  };
+  actions.plugOrUnplug = [this] {
+    std::string error;
+    if (m_data.IsPluggedIn()) {
+      Unplug();
+    } else if (!Plug(error)) {
+      m_lastKey = error;
+      Changed();
+    }
+  };
+  actions.quit = [this] { m_quit = true; };
+  m_window = WindowView::Create(m_options.scale, std::move(actions));
+  if (!m_window) {
+    return false;
+  }
+  // The window's events come through the platform's wait, which also
+  // watches this loop's descriptors.
+  m_loop.SetWait(user::PollWithMessages);
+  return true;
+}
+
 int ModuleApp::Run() {
   std::string error;
   if (!Start(error)) {
     std::fprintf(stderr, "varnex-lcd: %s\n", error.c_str());
     return 1;
   }
-  if (!m_view) {
+  if (!m_view && !m_window) {
     std::fprintf(stderr, "varnex-lcd: listening on %s\n", m_data.Path().c_str());
   }
   while (!m_quit) {
@@ -181,6 +220,9 @@ void ModuleApp::Take(DataServer::ClientId client, const Report& report) {
   const ReportResult result = m_module.Feed(report);
   m_log.Output(client, report, result);
   m_data.Ack(client);
+  if (m_window) {
+    m_window->NoteReport();
+  }
   Changed();
 }
 
@@ -305,7 +347,7 @@ void ModuleApp::OnSignal() {
 
 void ModuleApp::Changed() {
   const auto now = Clock::now();
-  if (m_view) {
+  if (m_view || m_window) {
     m_viewDirty = true;
   }
   if (m_options.pngDir) {
@@ -336,6 +378,12 @@ std::optional<Clock::time_point> ModuleApp::NextWake() const {
 }
 
 void ModuleApp::Refresh(Clock::time_point now) {
+  if (m_window && m_viewDirty && now >= m_lastDraw + kRedrawGap) {
+    m_viewDirty = false;
+    m_lastDraw = now;
+    const Shown shown = CurrentShown();
+    m_window->Show(shown.glass, shown.leds, m_data.IsPluggedIn(), WindowStatus());
+  }
   if (m_view && m_viewDirty && now >= m_lastDraw + kRedrawGap) {
     m_viewDirty = false;
     m_lastDraw = now;
@@ -364,6 +412,18 @@ void ModuleApp::Refresh(Clock::time_point now) {
 ModuleApp::Shown ModuleApp::CurrentShown() const {
   // An unplugged module has no power: dark glass, dark LEDs.
   return Shown{m_module.VisibleGlass(), m_module.Leds()};
+}
+
+std::string ModuleApp::WindowStatus() const {
+  std::string text =
+      std::to_string(m_data.ClientCount()) + " handle" + (m_data.ClientCount() == 1 ? "" : "s");
+  text += std::string(" | IIC ") + (m_module.InIicMode() ? "on" : "off");
+  text += std::string(" | LCD ") + (m_module.InLcdMode() ? "on" : "off");
+  text += std::string(" | RC5 ") + (m_module.InRc5Mode() ? "on" : "off");
+  if (!m_lastKey.empty()) {
+    text += " | " + m_lastKey;
+  }
+  return text;
 }
 
 std::string ModuleApp::StatusLine() const {

@@ -20,6 +20,7 @@
 #include "devices/lcdmodule/varnex-lcd/ReportLog.h"
 #include "devices/lcdmodule/varnex-lcd/TerminalView.h"
 #include "devices/lcdmodule/varnex-lcd/UnixSocket.h"
+#include "devices/lcdmodule/varnex-lcd/WindowView.h"
 
 namespace lcdmodule {
 
@@ -54,11 +55,13 @@ class ModuleApp {
   void Unplug();
   bool Plug(std::string& error);
   void OnKeyboard();
+  bool StartWindow();
   void OnSignal();
   void Changed();
   void Refresh(Clock::time_point now);
   std::optional<Clock::time_point> NextWake() const;
   std::string StatusLine() const;
+  std::string WindowStatus() const;
   Shown CurrentShown() const;
 
   Options m_options;
@@ -71,6 +74,7 @@ class ModuleApp {
   KeyDecoder m_keys;
   std::unique_ptr<RawTerminal> m_raw;
   std::unique_ptr<TerminalView> m_view;
+  std::unique_ptr<WindowView> m_window;
   Fd m_signals;
   bool m_quit = false;
   int m_exitStatus = 0;

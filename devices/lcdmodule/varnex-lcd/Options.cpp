@@ -43,9 +43,9 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
       line.kind = CommandLine::Kind::kHelp;
       return true;
     }
-    const bool known = name == "--view" || name == "--png" || name == "--log" || name == "--rate" ||
-                       name == "--product" || name == "--vendor" || name == "--input-length" ||
-                       name == "--address";
+    const bool known = name == "--view" || name == "--scale" || name == "--png" ||
+                       name == "--log" || name == "--rate" || name == "--product" ||
+                       name == "--vendor" || name == "--input-length" || name == "--address";
     if (!known) {
       error = "unknown argument '" + args[i] + "' (see --help)";
       return false;
@@ -69,12 +69,17 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
     if (name == "--view") {
       if (*value == "terminal") {
         options.view = ViewMode::kTerminal;
+      } else if (*value == "window") {
+        options.view = ViewMode::kWindow;
       } else if (*value == "none") {
         options.view = ViewMode::kNone;
       } else {
-        error = "invalid value '" + *value + "' for --view: terminal or none";
+        error = "invalid value '" + *value + "' for --view: window, terminal or none";
         return false;
       }
+    } else if (name == "--scale") {
+      if (!numberOption(1, 16)) return false;
+      options.scale = static_cast<int>(number);
     } else if (name == "--png") {
       options.pngDir = *value;
     } else if (name == "--log") {
@@ -112,10 +117,17 @@ program at a time: while one has it open, every other is told "busy" and
 waits until the first lets go.
 
 Options:
-  --view terminal|none  the live view: the screen turned by 180 degrees as the
-                        module is mounted, and the five LEDs. By default it is
+  --view window|terminal|none
+                        the live view: the screen turned by 180 degrees as the
+                        module is mounted, and the five LEDs. "window" shows
+                        the module in a window with the remote's keys as
+                        buttons, an unplug/plug button and the reports a
+                        second; it is the default on a desktop (DISPLAY or
+                        WAYLAND_DISPLAY set). Elsewhere the terminal view is
                         shown when standard output is a terminal; "terminal"
                         draws it wherever standard output goes.
+  --scale N             screen pixels per glass pixel in the window (1..16,
+                        default 4).
   --png DIR             writes DIR/lcd-NNNNNN.png whenever what the glass and
                         the LEDs show has changed and the reports have settled
                         (50 ms without one, at the latest after a second).

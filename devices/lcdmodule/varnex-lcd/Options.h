@@ -12,8 +12,10 @@
 namespace lcdmodule {
 
 enum class ViewMode {
-  kAuto,      // the terminal view when standard output is a terminal
+  kAuto,      // the window on a desktop, else the terminal view when
+              // standard output is a terminal
   kTerminal,  // the terminal view, wherever standard output goes
+  kWindow,    // the module in a window
   kNone,
 };
 
@@ -22,6 +24,7 @@ struct Options {
   std::optional<std::filesystem::path> pngDir;
   std::optional<std::filesystem::path> logFile;
   unsigned rate = 0;  // reports a second; 0 = as fast as they come
+  int scale = 4;      // screen pixels per glass pixel in the window
   DeviceIdentity identity;
   std::uint8_t rc5Address = 0;
 };
