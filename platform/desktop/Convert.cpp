@@ -4,8 +4,8 @@
 
 #include "platform/desktop/Desktop.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/user/WindowSurface.h"
 #include "platform/user/User.h"
+#include "platform/user/WindowSurface.h"
 
 namespace desktop {
 namespace {

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWindow>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +133,13 @@ void DesktopPresentation::WindowDestroyed(HWND hwnd) {
 void DesktopPresentation::WindowChanged(HWND hwnd, user::Aspect aspect) {
   if (QWidget* widget = WidgetOf(hwnd)) {
     Sync(widget, hwnd, aspect);
+  }
+}
+
+void DesktopPresentation::StartMove(HWND hwnd) {
+  QWidget* widget = WidgetOf(hwnd);
+  if (widget != nullptr && widget->isWindow() && widget->windowHandle() != nullptr) {
+    widget->windowHandle()->startSystemMove();
   }
 }
 

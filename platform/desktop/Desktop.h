@@ -25,6 +25,7 @@ class DesktopPresentation final : public user::Presentation {
   void WindowCreated(HWND hwnd) override;
   void WindowDestroyed(HWND hwnd) override;
   void WindowChanged(HWND hwnd, user::Aspect aspect) override;
+  void StartMove(HWND hwnd) override;
   void ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type,
                       std::function<void(int)> done) override;
   void NotifyIconChanged(const user::NotifyIconInfo& icon, bool removed) override;

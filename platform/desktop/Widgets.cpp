@@ -18,8 +18,8 @@
 
 #include "platform/desktop/Desktop.h"
 #include "platform/user/DialogBox.h"
-#include "platform/user/WindowSurface.h"
 #include "platform/user/User.h"
+#include "platform/user/WindowSurface.h"
 
 namespace desktop {
 namespace {
@@ -245,6 +245,44 @@ Qt::WindowFlags TopLevelFlags(HWND hwnd) {
   return flags;
 }
 
+// A layered window's colour key: its pixels are neither shown nor clicked
+// (the mask shapes the window and its input alike); its alpha the window's.
+void ApplyColourKey(TopLevelWidget* widget, HWND hwnd) {
+  COLORREF key = 0;
+  BYTE alpha = 255;
+  DWORD flags = 0;
+  if (!user::GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags)) {
+    flags = 0;
+  }
+  widget->setWindowOpacity((flags & user::LWA_ALPHA) != 0 ? alpha / 255.0 : 1.0);
+  const QImage image = SurfaceImage(hwnd);
+  if ((flags & user::LWA_COLORKEY) == 0 || image.isNull()) {
+    widget->clearMask();
+    return;
+  }
+  const QRgb keyColour = qRgb(static_cast<int>(key & 0xFF), static_cast<int>((key >> 8) & 0xFF),
+                              static_cast<int>((key >> 16) & 0xFF));
+  // The runs of each row that are not the key.
+  std::vector<QRect> runs;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width();) {
+      if (row[x] == keyColour) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < image.width() && row[x] != keyColour) {
+        ++x;
+      }
+      runs.emplace_back(start, y, x - start, 1);
+    }
+  }
+  QRegion shape;
+  shape.setRects(runs.data(), static_cast<int>(runs.size()));
+  widget->setMask(shape);
+}
+
 void SyncTopLevel(TopLevelWidget* widget, HWND hwnd, Aspect aspect) {
   const DWORD style = StyleOf(hwnd);
   switch (aspect) {
@@ -298,9 +336,13 @@ void SyncTopLevel(TopLevelWidget* widget, HWND hwnd, Aspect aspect) {
     }
     case Aspect::kSurface:
       widget->SetImage(SurfaceImage(hwnd));
+      ApplyColourKey(widget, hwnd);
       break;
     case Aspect::kState:
       break;
+  }
+  if (aspect == Aspect::kStyle) {
+    ApplyColourKey(widget, hwnd);
   }
 }
 

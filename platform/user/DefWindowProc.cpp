@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/user/Internal.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/user/WindowSurface.h"
+#include "platform/user/Internal.h"
 #include "platform/user/User.h"
 #include "platform/user/Window.h"
+#include "platform/user/WindowSurface.h"
 
 namespace user {
 
@@ -74,6 +74,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE:
       DestroyWindow(hwnd);
+      return 0;
+    case WM_NCLBUTTONDOWN:
+      // A press on the caption drags the window; headless nothing moves.
+      if (wParam == HTCAPTION) {
+        if (auto* desktop = ActivePresentation()) {
+          desktop->StartMove(hwnd);
+        }
+      }
       return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {

@@ -53,6 +53,10 @@ class Presentation {
   virtual void WindowDestroyed(HWND hwnd) = 0;
   virtual void WindowChanged(HWND hwnd, Aspect aspect) = 0;
 
+  // The person drags the window by its caption (WM_NCLBUTTONDOWN with
+  // HTCAPTION while the button is down): the desktop moves it.
+  virtual void StartMove(HWND hwnd) = 0;
+
   // Shows a modal message box and returns at once; `done` is called with
   // the button chosen (IDOK, IDCANCEL, …) from inside a later Wait.
   virtual void ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,

@@ -18,8 +18,13 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/DialogBox.h"
-#include "platform/user/WindowSurface.h"
 #include "platform/user/User.h"
+#include "platform/user/WindowSurface.h"
+
+// The toolkit's font lookup keeps a cache for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -209,6 +214,51 @@ TEST_F(DesktopTest, PaintingReachesTheWidget) {
   EXPECT_EQ(pixel(2, 2), QColor(240, 240, 240));
   DestroyWindow(window);
   EXPECT_EQ(m_desktop->WidgetOf(window), nullptr);
+}
+
+LRESULT GreenCornersProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(hwnd, &paint);
+    const HBRUSH green = gdi::CreateSolidBrush(RGB(0, 255, 0));
+    const HBRUSH grey = gdi::CreateSolidBrush(RGB(90, 90, 90));
+    RECT all{0, 0, 40, 30};
+    gdi::FillRect(dc, &all, grey);
+    for (const RECT corner : {RECT{0, 0, 6, 6}, RECT{34, 24, 40, 30}}) {
+      gdi::FillRect(dc, &corner, green);
+    }
+    gdi::DeleteObject(green);
+    gdi::DeleteObject(grey);
+    EndPaint(hwnd, &paint);
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(DesktopTest, ColourKeyCutsTheWindowsShape) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = GreenCornersProc;
+  wc.lpszClassName = "DesktopTestCorners";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  const HWND window = CreateWindowExA(WS_EX_LAYERED, "DesktopTestCorners", "", WS_POPUP, 10, 10, 40,
+                                      30, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(SetLayeredWindowAttributes(window, RGB(0, 255, 0), 0, LWA_COLORKEY));
+  ShowWindow(window, SW_SHOW);
+  QWidget* widget = m_desktop->WidgetOf(window);
+  ASSERT_NE(widget, nullptr);
+  // Once painted, the green corners are cut away.
+  ASSERT_TRUE(PumpUntil(
+      [&] { return !widget->mask().isEmpty() && !widget->mask().contains(QPoint(2, 2)); }));
+  const QRegion shape = widget->mask();
+  EXPECT_FALSE(shape.contains(QPoint(2, 2)));
+  EXPECT_FALSE(shape.contains(QPoint(37, 27)));
+  EXPECT_TRUE(shape.contains(QPoint(20, 15)));
+  EXPECT_TRUE(shape.contains(QPoint(7, 2)));
+  // Without the key the whole window is there again.
+  SetLayeredWindowAttributes(window, 0, 255, 0);
+  EXPECT_TRUE(widget->mask().isEmpty());
+  DestroyWindow(window);
 }
 
 TEST_F(DesktopTest, MessageBoxIsModalWhileTheThreadGoesOn) {
