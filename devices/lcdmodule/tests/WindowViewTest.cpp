@@ -1,13 +1,12 @@
 // The module's window, as a model: the glass turned as mounted at its
 // scale, and the buttons' actions.
 
-#include "devices/lcdmodule/varnex-lcd/WindowView.h"
-
 #include <gtest/gtest.h>
 
+#include "devices/lcdmodule/varnex-lcd/WindowView.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/user/WindowSurface.h"
 #include "platform/user/User.h"
+#include "platform/user/WindowSurface.h"
 
 namespace lcdmodule {
 namespace {

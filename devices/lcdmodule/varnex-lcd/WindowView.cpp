@@ -5,8 +5,8 @@
 
 #include "devices/lcdmodule/varnex-lcd/KeyTable.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/user/WindowSurface.h"
 #include "platform/user/User.h"
+#include "platform/user/WindowSurface.h"
 
 namespace lcdmodule {
 namespace {
