@@ -21,11 +21,6 @@
 #include "platform/user/User.h"
 #include "platform/user/WindowSurface.h"
 
-// The toolkit's font lookup keeps a cache for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 using namespace user;
