@@ -6,6 +6,7 @@
 #include <numeric>
 #include <system_error>
 
+#include "platform/file/FolderEntries.h"
 #include "platform/user/ListOrder.h"
 
 namespace quorbit {
@@ -24,16 +25,9 @@ bool SameNoCase(const std::string& a, const std::string& b) {
 
 std::vector<Entry> LoadEntries(const std::string& dir) {
   // Step 1: the folder's entries in the order it gives them, each with its
-  // directory flag. The type the folder reports is used where it has one; a
-  // symbolic link is followed.
-  std::vector<Entry> found;
-  std::error_code ec;
-  fs::directory_iterator it(dir + "/", ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::error_code typeError;
-    found.push_back(Entry{it->path().filename().string(), it->is_directory(typeError)});
-  }
-  if (ec) return {};
+  // directory flag (a symbolic link followed).
+  std::vector<file::FolderEntry> found;
+  if (!file::ListFolder(dir + "/", found)) return {};
 
   // Step 2: the list box's order, all at once: one order key per name and a
   // stable sort, so equal names keep the folder's order as inserting them
@@ -46,7 +40,9 @@ std::vector<Entry> LoadEntries(const std::string& dir) {
                    [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
   std::vector<Entry> entries;
   entries.reserve(found.size());
-  for (const size_t i : order) entries.push_back(std::move(found[i]));
+  for (const size_t i : order) {
+    entries.push_back(Entry{std::move(found[i].name), found[i].directory});
+  }
   return entries;
 }
 

@@ -15,21 +15,23 @@ namespace {
 
 struct ListState : WindowExtra {
   std::vector<std::string> items;
-  // A sorted box keeps each item's order key beside it, so that adding a
-  // string costs one key and a binary search, and adding strings that come
-  // in order (the way a large folder is filled) one key and one comparison.
-  std::vector<std::string> keys;
   bool sorted = false;
   int selection = -1;
 };
 
-// Where a string with `key` goes: after every item it is not below.
-int SortedPosition(const ListState& state, const std::string& key) {
-  if (state.keys.empty() || !(key < state.keys.back())) {
-    return static_cast<int>(state.keys.size());
+// Where `item` goes in a sorted box: after every item it is not below. A
+// string that comes in order (the way a large folder is filled) costs one
+// comparison with the last item, any other a binary search.
+int SortedPosition(const ListState& state, const std::string& item) {
+  const auto& items = state.items;
+  if (items.empty() || CompareListText(item, items.back()) >= 0) {
+    return static_cast<int>(items.size());
   }
-  return static_cast<int>(std::upper_bound(state.keys.begin(), state.keys.end(), key) -
-                          state.keys.begin());
+  return static_cast<int>(std::upper_bound(items.begin(), items.end(), item,
+                                           [](const std::string& a, const std::string& b) {
+                                             return CompareListText(a, b) < 0;
+                                           }) -
+                          items.begin());
 }
 
 LRESULT Find(const ListState& state, WPARAM start, const char* text, bool exact) {
@@ -70,21 +72,17 @@ LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_ADDSTRING:
     case LB_INSERTSTRING: {
       const char* text = reinterpret_cast<const char*>(lParam);
-      const std::string item = text != nullptr ? text : "";
-      std::string key = state->sorted ? ListOrderKey(item) : std::string();
+      std::string item = text != nullptr ? text : "";
       int at = count;
       if (msg == LB_ADDSTRING && state->sorted) {
-        at = SortedPosition(*state, key);
+        at = SortedPosition(*state, item);
       } else if (msg == LB_INSERTSTRING && index >= 0) {
         if (index > count) {
           return LB_ERR;
         }
         at = index;
       }
-      items.insert(items.begin() + at, item);
-      if (state->sorted) {
-        state->keys.insert(state->keys.begin() + at, std::move(key));
-      }
+      items.insert(items.begin() + at, std::move(item));
       if (state->selection >= at) {
         ++state->selection;
       }
@@ -95,9 +93,6 @@ LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return LB_ERR;
       }
       items.erase(items.begin() + index);
-      if (state->sorted) {
-        state->keys.erase(state->keys.begin() + index);
-      }
       if (state->selection == index) {
         state->selection = -1;
       } else if (state->selection > index) {
@@ -106,7 +101,6 @@ LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return count - 1;
     case LB_RESETCONTENT:
       items.clear();
-      state->keys.clear();
       state->selection = -1;
       return 0;
     case LB_SETCURSEL:

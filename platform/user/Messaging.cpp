@@ -69,7 +69,7 @@ LRESULT RunOnOwner(HWND hwnd, std::function<LRESULT()> op) {
   if (!FindTarget(hwnd, &target)) {
     return 0;
   }
-  if (target.tid == ::gettid()) {
+  if (target.tid == OwnThreadId()) {
     return op();
   }
   return SendCrossThread(target.queue, hwnd, WM_NULL, 0, 0, std::move(op));
@@ -207,7 +207,7 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!detail::FindTarget(hwnd, &target)) {
     return 0;
   }
-  if (target.tid == ::gettid()) {
+  if (target.tid == detail::OwnThreadId()) {
     return detail::CallProc(hwnd, msg, wParam, lParam);
   }
   return detail::SendCrossThread(target.queue, hwnd, msg, wParam, lParam, nullptr);
@@ -228,7 +228,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     auto& table = WindowTable::Get();
     std::lock_guard lock(table.Mutex());
     auto window = table.Find(hwnd);
-    if (!window || window->tid != ::gettid() || window->destroying) {
+    if (!window || window->tid != detail::OwnThreadId() || window->destroying) {
       return 0;
     }
   }

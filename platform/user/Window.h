@@ -118,6 +118,12 @@ inline pid_t HandleProcess(HWND hwnd) {
 }
 bool IsLocalHandle(HWND hwnd);
 
+// This process's and the calling thread's ids, asked of the system once and
+// remembered (forgotten in the child of a fork): every message asks for
+// them, and a system call per message would cost more than the message.
+pid_t OwnProcessId();
+pid_t OwnThreadId();
+
 std::string ToLower(std::string text);
 std::uint64_t MonotonicNs();
 

@@ -1,13 +1,46 @@
+#include <pthread.h>
 #include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 
 #include "platform/user/Window.h"
 
 namespace user::detail {
+namespace {
+
+std::atomic<pid_t> g_processId{0};
+thread_local pid_t t_threadId = 0;
+
+// In the child of a fork: a new process whose one thread has a new id.
+void ForgetIds() {
+  g_processId.store(0, std::memory_order_relaxed);
+  t_threadId = 0;
+}
+
+}  // namespace
+
+pid_t OwnProcessId() {
+  pid_t pid = g_processId.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    static const bool forgetOnFork = ::pthread_atfork(nullptr, nullptr, ForgetIds) == 0;
+    (void)forgetOnFork;
+    pid = ::getpid();
+    g_processId.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
+}
+
+pid_t OwnThreadId() {
+  if (t_threadId == 0) {
+    OwnProcessId();  // the fork handler in place before a thread id is kept
+    t_threadId = ::gettid();
+  }
+  return t_threadId;
+}
 
 WindowTable& WindowTable::Get() {
   // Never destroyed: threads may still ask for windows while the process
@@ -123,7 +156,7 @@ std::vector<WindowEntry> WindowTable::TopLevelEntries() const {
 }
 
 bool IsLocalHandle(HWND hwnd) {
-  return hwnd != nullptr && HandleProcess(hwnd) == ::getpid();
+  return hwnd != nullptr && HandleProcess(hwnd) == OwnProcessId();
 }
 
 std::string ToLower(std::string text) {

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -85,6 +88,33 @@ TEST(Queue, SendToOwnThreadIsADirectCall) {
   EXPECT_EQ(SendMessageA(hwnd, WM_USER, 0, 0), 42);
   EXPECT_EQ(calls, 1);
   DestroyWindow(hwnd);
+}
+
+// The process and thread ids a message is checked against are remembered;
+// the child of a fork must not take its parent's for its own.
+TEST(Queue, AForkedChildSendsToItsOwnWindows) {
+  HWND parentWindow = MakeWindow([](HWND h, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+    return msg == WM_USER ? 7 : DefWindowProcA(h, msg, wp, lp);
+  });
+  ASSERT_EQ(SendMessageA(parentWindow, WM_USER, 0, 0), 7);  // the parent's ids are known
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    HWND own = MakeWindow([](HWND h, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+      return msg == WM_USER ? 42 : DefWindowProcA(h, msg, wp, lp);
+    });
+    ::_exit(own != nullptr && SendMessageA(own, WM_USER, 0, 0) == 42 ? 0 : 1);
+  }
+  int status = -1;
+  for (int i = 0; i < 1000 && ::waitpid(child, &status, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!WIFEXITED(status)) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  DestroyWindow(parentWindow);
 }
 
 TEST(Queue, SendAcrossThreadsRunsOnTheOwnerAndReturnsItsResult) {
