@@ -1,37 +1,31 @@
 #pragma once
-// Test support: a Quorbit program running in the background with the given
-// arguments, its output (standard output and error) into a file of the
-// test's folder.
+// Test support: the Quorbit program of the build running beside the test
+// with the given arguments, a child process as every program the tests start
+// (its output in the test's folder, killed if it outlives the test).
 
-#include <sys/types.h>
-
-#include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "testing/ChildProcess.h"
+#include "testing/TestEnv.h"
+
 namespace quorbit_test {
 
-class QuorbitProcess {
- public:
-  explicit QuorbitProcess(const std::vector<std::string>& args = {});
-  ~QuorbitProcess();  // kills the program if it still runs
-  QuorbitProcess(const QuorbitProcess&) = delete;
-  QuorbitProcess& operator=(const QuorbitProcess&) = delete;
-
-  // The exit status, or -1 when it did not end in time or not normally.
-  int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  bool Exited();
-  std::string Output() const;
-
- private:
-  std::filesystem::path m_output;
-  pid_t m_pid = -1;
-  int m_status = -1;
-  bool m_reaped = false;
-};
-
 // The program's path, beside the test binary.
-std::string QuorbitProgram();
+inline std::string QuorbitProgram() {
+  return (testing_env::BinDir() / "Quorbit").string();
+}
+
+inline std::vector<std::string> QuorbitCommand(const std::vector<std::string>& args) {
+  std::vector<std::string> words{QuorbitProgram()};
+  words.insert(words.end(), args.begin(), args.end());
+  return words;
+}
+
+class QuorbitProcess : public testing_env::ChildProcess {
+ public:
+  explicit QuorbitProcess(const std::vector<std::string>& args = {})
+      : ChildProcess(QuorbitCommand(args)) {}
+};
 
 }  // namespace quorbit_test

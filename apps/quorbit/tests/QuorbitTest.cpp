@@ -5,13 +5,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -29,8 +26,11 @@
 #include "platform/shell/Shell.h"
 #include "platform/user/User.h"
 #include "server/tests/LcdProcess.h"
+#include "testing/ChildProcess.h"
+#include "testing/FileText.h"
 #include "testing/RegisteredModule.h"
 #include "testing/TestEnv.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
@@ -40,25 +40,10 @@ using lcdmodule::Glass;
 using quorbit_test::QuorbitProcess;
 using server_test::LcdProcess;
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
-  const auto deadline = Clock::now() + timeout;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
-int Ctl(const std::string& args) {
-  const std::string command =
-      (testing_env::BinDir() / "varnex-ctl").string() + " " + args + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// varnex-ctl with `args`, run to its end: its exit status.
+int Ctl(std::vector<std::string> args) {
+  args.insert(args.begin(), (testing_env::BinDir() / "varnex-ctl").string());
+  return testing_env::RunProgram(args).status;
 }
 
 HINSTANCE TestModule() {
@@ -125,7 +110,7 @@ class QuorbitTest : public ::testing::Test {
   // Waits until the glass settles on `expected`.
   ::testing::AssertionResult Shows(const Glass& expected) const {
     Glass last;
-    if (WaitFor([&] { return (last = Settled()) == expected; })) {
+    if (testing_env::WaitUntil([&] { return (last = Settled()) == expected; })) {
       return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "the glass shows\n"
@@ -143,33 +128,33 @@ TEST_F(QuorbitTest, PagesFollowTheButtonsAndTheFields) {
   QuorbitProcess quorbit({music.string()});
   ASSERT_TRUE(Shows(ExpectedPage(music, 0))) << quorbit.Output();
 
-  ASSERT_EQ(Ctl("click Quorbit 1006"), 0);  // Down
-  ASSERT_EQ(Ctl("click Quorbit 1006"), 0);
-  EXPECT_TRUE(Shows(ExpectedPage(music, 2)));  // Jazz
-  ASSERT_EQ(Ctl("click Quorbit 1002"), 0);     // Up
+  ASSERT_EQ(Ctl({"click", "Quorbit", "1006"}), 0);  // Down
+  ASSERT_EQ(Ctl({"click", "Quorbit", "1006"}), 0);
+  EXPECT_TRUE(Shows(ExpectedPage(music, 2)));       // Jazz
+  ASSERT_EQ(Ctl({"click", "Quorbit", "1002"}), 0);  // Up
   EXPECT_TRUE(Shows(ExpectedPage(music, 1)));
-  for (int i = 0; i < 4; ++i) ASSERT_EQ(Ctl("click Quorbit 1006"), 0);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(Ctl({"click", "Quorbit", "1006"}), 0);
   EXPECT_TRUE(Shows(ExpectedPage(music, 5)));  // Rock, on the second page
 
-  ASSERT_EQ(Ctl("click Quorbit 1005"), 0);  // Right: into Rock
+  ASSERT_EQ(Ctl({"click", "Quorbit", "1005"}), 0);  // Right: into Rock
   EXPECT_TRUE(Shows(ExpectedPage(music / "Rock", 0)));
-  ASSERT_EQ(Ctl("click Quorbit 1003"), 0);  // Left: back, Rock selected
+  ASSERT_EQ(Ctl({"click", "Quorbit", "1003"}), 0);  // Left: back, Rock selected
   EXPECT_TRUE(Shows(ExpectedPage(music, 5)));
 
   // Max rows from outside: six rows a page, still from entry 4 on.
-  ASSERT_EQ(Ctl("text Quorbit 1008 6"), 0);
+  ASSERT_EQ(Ctl({"text", "Quorbit", "1008", "6"}), 0);
   EXPECT_TRUE(Shows(ExpectedPage(music, 5, 6, 4)));
   // A refused value keeps the last one, with the field's message.
-  ASSERT_EQ(Ctl("text Quorbit 1008 9"), 0);
+  ASSERT_EQ(Ctl({"text", "Quorbit", "1008", "9"}), 0);
   EXPECT_TRUE(Shows(ExpectedPage(music, 5, 6, 4)));
   EXPECT_NE(quorbit.Output().find("Enter an integer between 2 and 8."), std::string::npos)
       << quorbit.Output();
   // Start Dir from outside: the folder shown, selection at its top.
-  ASSERT_EQ(Ctl("text Quorbit 1007 " + (music / "Rock").string()), 0);
+  ASSERT_EQ(Ctl({"text", "Quorbit", "1007", (music / "Rock").string()}), 0);
   EXPECT_TRUE(Shows(ExpectedPage(music / "Rock", 0, 6)));
 
   // Closing hands the display over: the blank picture.
-  ASSERT_EQ(Ctl("close '' Quorbit"), 0);
+  ASSERT_EQ(Ctl({"close", "", "Quorbit"}), 0);
   EXPECT_EQ(quorbit.Wait(), 0) << quorbit.Output();
   EXPECT_EQ(m_lcd.Read().glass.LitCount(), 0u);
 }
@@ -178,7 +163,7 @@ TEST_F(QuorbitTest, ASecondStartEndsAtOnceWithoutTouchingTheLockFile) {
   QuorbitProcess first({m_tree.Music().string()});
   ASSERT_TRUE(Shows(ExpectedPage(m_tree.Music(), 0))) << first.Output();
   const auto lock = testing_env::SettingsFile("Varnex.lck");
-  EXPECT_EQ(ReadFile(lock), std::string(quorbit::kLockRecord) + '\0');
+  EXPECT_EQ(testing_env::ReadFileText(lock), std::string(quorbit::kLockRecord) + '\0');
   struct stat before {};
   ASSERT_EQ(::stat(lock.c_str(), &before), 0);
 
@@ -191,7 +176,7 @@ TEST_F(QuorbitTest, ASecondStartEndsAtOnceWithoutTouchingTheLockFile) {
   EXPECT_TRUE(Shows(ExpectedPage(m_tree.Music(), 0)));
   EXPECT_FALSE(first.Exited());
 
-  ASSERT_EQ(Ctl("close '' quorbit"), 0);  // the caption without regard to case
+  ASSERT_EQ(Ctl({"close", "", "quorbit"}), 0);  // the caption without regard to case
   EXPECT_EQ(first.Wait(), 0);
 }
 
@@ -206,7 +191,7 @@ TEST_F(QuorbitTest, AHolderThatDoesNotLetGoMakesItGiveUpWithoutAWindow) {
   const auto started = Clock::now();
   QuorbitProcess quorbit({m_tree.Music().string()});
   bool windowSeen = false;
-  WaitFor(
+  testing_env::WaitUntil(
       [&] {
         windowSeen = windowSeen || QuorbitWindow() != nullptr;
         return quorbit.Exited();
@@ -217,13 +202,14 @@ TEST_F(QuorbitTest, AHolderThatDoesNotLetGoMakesItGiveUpWithoutAWindow) {
   EXPECT_FALSE(windowSeen);
   EXPECT_GE(took, 10s);
   EXPECT_LT(took, 20s);
-  EXPECT_EQ(ReadFile(testing_env::SettingsFile("Varnex.lck")), record);
+  EXPECT_EQ(testing_env::ReadFileText(testing_env::SettingsFile("Varnex.lck")), record);
   EXPECT_EQ(m_lcd.Read().glass.LitCount(), 0u);  // nothing was shown
 }
 
 TEST_F(QuorbitTest, AnotherProgramTakingTheDisplayStartsTheDefaultApplication) {
   const auto probe = testing_env::Root() / "apps" / "Clock";
   arbiter_test::InstallProbe(probe);
+  arbiter_test::ForgetLaunches();
   std::ofstream(testing_env::SettingsFile("Varnex.ini"))
       << "[General]\r\nDefaultApp=" << probe.string() << "\r\n";
   QuorbitProcess quorbit({m_tree.Music().string()});
@@ -273,12 +259,13 @@ TEST_F(QuorbitTest, OkOnAFileStartsTheOpenerAndEndsWithoutHandingOver) {
   const auto music = m_tree.Music();
   QuorbitProcess quorbit({music.string()});
   ASSERT_TRUE(Shows(ExpectedPage(music, 0))) << quorbit.Output();
-  for (int i = 0; i < 6; ++i) ASSERT_EQ(Ctl("click Quorbit 1006"), 0);
-  ASSERT_TRUE(Shows(ExpectedPage(music, 6)));  // song.mp3
-  ASSERT_EQ(Ctl("click Quorbit 1004"), 0);     // OK
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(Ctl({"click", "Quorbit", "1006"}), 0);
+  ASSERT_TRUE(Shows(ExpectedPage(music, 6)));       // song.mp3
+  ASSERT_EQ(Ctl({"click", "Quorbit", "1004"}), 0);  // OK
   EXPECT_EQ(quorbit.Wait(), 0) << quorbit.Output();
-  EXPECT_TRUE(WaitFor([&] { return ReadFile(opened) == (music / "song.mp3").string() + "\n"; }))
-      << ReadFile(opened);
+  EXPECT_TRUE(testing_env::WaitUntil([&] {
+    return testing_env::ReadFileText(opened) == (music / "song.mp3").string() + "\n";
+  })) << testing_env::ReadFileText(opened);
   // Ended as by OK: the default application is not started.
   EXPECT_TRUE(arbiter_test::AwaitLaunches(1, 1s).empty());
 }
