@@ -53,6 +53,8 @@ BOOL CQuorbitDlg::OnInitDialog() {
   m_started = true;
   UpdateData(false);
   RedrawScreen(true);
+
+  m_interrupts = std::make_unique<clientkit::InterruptWatch>(hwnd);
   return TRUE;
 }
 
@@ -72,6 +74,9 @@ LRESULT CQuorbitDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return OnSysCommand(wParam) ? 0 : Default();
     case user::WM_QUERYDRAGICON:
       return reinterpret_cast<LRESULT>(m_hIcon);
+    case user::WM_DESTROY:
+      m_interrupts.reset();
+      return Default();
     default:
       return user::Dialog::WindowProc(msg, wParam, lParam);
   }

@@ -4,10 +4,12 @@
 // hosted display server that shows the page on every change. A close
 // request hands the display over before the window goes.
 
+#include <memory>
 #include <string>
 
 #include "apps/quorbit/FileBrowser.h"
 #include "clientkit/COrvaneX.h"
+#include "clientkit/Interrupts.h"
 #include "platform/user/Dialog.h"
 
 namespace quorbit {
@@ -52,6 +54,8 @@ class CQuorbitDlg : public user::Dialog {
   bool m_started = false;
   // Set by the first close request.
   bool m_closing = false;
+  // Ctrl-C and SIGTERM become close requests while the window lives.
+  std::unique_ptr<clientkit::InterruptWatch> m_interrupts;
 };
 
 }  // namespace quorbit

@@ -8,6 +8,7 @@
 
 #include "apps/quorbit/CQuorbitDlg.h"
 #include "apps/quorbit/LockTakeover.h"
+#include "clientkit/Interrupts.h"
 #include "platform/com/Com.h"
 #include "platform/file/SharedFile.h"
 #include "platform/user/DialogBox.h"
@@ -36,9 +37,10 @@ void PrintHelp(std::FILE* out) {
       "  varnex-ctl click Quorbit 1005    Right    1006 Down\n"
       "  varnex-ctl text Quorbit 1008 6   Max rows\n"
       "  varnex-ctl text Quorbit 1007 /home/me/Music   Start Dir\n"
-      "  varnex-ctl close '' Quorbit      close it: the display goes blank and the\n"
-      "                                   default display application starts (or the\n"
-      "                                   display switches off when that is Quorbit)\n"
+      "  varnex-ctl close '' Quorbit      close it (or Ctrl-C, SIGTERM): the display goes\n"
+      "                                   blank and the default display application\n"
+      "                                   starts (or the display switches off when\n"
+      "                                   that is Quorbit)\n"
       "\n"
       "Only one Quorbit runs: a second start ends at once.\n"
       "\n"
@@ -83,6 +85,8 @@ int main(int argc, char** argv) {
   }
 
   // Step 5: the window until it ends; the lock file closes after it.
+  // Ctrl-C and SIGTERM close the window, so the display is handed over.
+  clientkit::CatchInterrupts();
   int status = 0;
   {
     quorbit::CQuorbitDlg dialog(commandLine);

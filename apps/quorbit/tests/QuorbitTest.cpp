@@ -3,6 +3,7 @@
 // What it shows is compared with the page drawn here from the same folder.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -224,6 +225,32 @@ TEST_F(QuorbitTest, AnotherProgramTakingTheDisplayStartsTheDefaultApplication) {
   EXPECT_EQ(launches[0].program, probe.string());
   EXPECT_EQ(launches[0].folder, probe.parent_path().string());
   EXPECT_EQ(ModesSwitchedOff(m_lcd), 1);  // not switched off, only let go
+}
+
+// Ctrl-C and SIGTERM end it as closing its window does: the display handed
+// over (the blank picture, the default application started) and the lock
+// file free for the next holder.
+TEST_F(QuorbitTest, CtrlCAndSigtermCloseItThroughTheHandOver) {
+  const auto probe = testing_env::Root() / "apps" / "Clock";
+  arbiter_test::InstallProbe(probe);
+  std::ofstream(testing_env::SettingsFile("Varnex.ini"))
+      << "[General]\r\nDefaultApp=" << probe.string() << "\r\n";
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+    arbiter_test::ForgetLaunches();
+    QuorbitProcess quorbit({m_tree.Music().string()});
+    ASSERT_TRUE(Shows(ExpectedPage(m_tree.Music(), 0))) << quorbit.Output();
+    quorbit.Signal(signal);
+    EXPECT_EQ(quorbit.Wait(), 0) << quorbit.Output();
+    EXPECT_EQ(m_lcd.Read().glass.LitCount(), 0u);
+    const auto launches = arbiter_test::AwaitLaunches(1);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].program, probe.string());
+    file::SharedFile next;
+    EXPECT_EQ(
+        next.Open(testing_env::SettingsFile("Varnex.lck").c_str(), file::Access::kExclusiveWriter),
+        ERROR_SUCCESS);
+  }
 }
 
 TEST_F(QuorbitTest, AsTheDefaultApplicationItSwitchesTheDisplayOffWhenTakenOver) {
