@@ -127,6 +127,9 @@ LRESULT WindowView::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const auto* create = reinterpret_cast<const user::CREATESTRUCTA*>(lParam);
     user::SetWindowLongPtrA(hwnd, user::GWLP_USERDATA,
                             reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    // Messages of the creation itself (the caption asked for when the window
+    // is presented) need the handle before CreateWindowExA returns it.
+    static_cast<WindowView*>(create->lpCreateParams)->m_hwnd = hwnd;
   }
   auto* view = reinterpret_cast<WindowView*>(user::GetWindowLongPtrA(hwnd, user::GWLP_USERDATA));
   return view != nullptr ? view->Handle(msg, wParam, lParam)
