@@ -11,17 +11,20 @@ target_compile_options(varnex_warnings INTERFACE -Wall -Wextra $<$<BOOL:${VARNEX
 # would stop every optimised build.
 target_compile_options(varnex_warnings INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
-# varnex_add_test(NAME SOURCES a.cpp ... LIBS lib ... NEEDS target ... TIMEOUT s)
+# varnex_add_test(NAME SOURCES a.cpp ... LIBS lib ... NEEDS target ... TIMEOUT s [X11])
 # A GoogleTest executable whose cases each run as their own CTest test, in a
 # process with fresh XDG folders (see testing/TestMain.cpp). Every target in
 # NEEDS (a module the test loads, a program it starts) is built before the
 # test, and its file's path is the definition <TARGET>_PATH, upper case with
 # '-' as '_' (orvane: ORVANE_PATH, varnex-regsvr: VARNEX_REGSVR_PATH).
+# X11: the test shows windows on an X server of its own; the X keyboard
+# library copies unterminated names with strndup, which AddressSanitizer's
+# strict string checks take for an overflow, so those checks are off there.
 function(varnex_add_test name)
   if(NOT VARNEX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(arg "" "TIMEOUT" "SOURCES;LIBS;NEEDS" ${ARGN})
+  cmake_parse_arguments(arg "X11" "TIMEOUT" "SOURCES;LIBS;NEEDS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} varnex_test_main varnex_warnings)
   foreach(needed IN LISTS arg_NEEDS)
@@ -33,7 +36,11 @@ function(varnex_add_test name)
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${arg_TIMEOUT})
+  set(environment "")
+  if(arg_X11)
+    set(environment ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::strict_string_checks=0")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${arg_TIMEOUT} ${environment})
 endfunction()
 
 # varnex_add_fuzzer(NAME SOURCES a.cpp ... LIBS lib ... CORPUS dir)
