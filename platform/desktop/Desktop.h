@@ -30,6 +30,7 @@ class DesktopPresentation final : public user::Presentation {
                       std::function<void(int)> done) override;
   void NotifyIconChanged(const user::NotifyIconInfo& icon, bool removed) override;
   RECT DesktopRect() override;
+  SIZE DialogBaseUnits(const std::string& fontName, int pointSize) override;
 
   // The widget that presents a window, or null.
   QWidget* WidgetOf(HWND hwnd) const;

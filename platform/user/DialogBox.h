@@ -66,7 +66,8 @@ LRESULT DefDialogProcA(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 // Keyboard messages for the dialog or one of its controls: Enter, Escape,
 // mnemonics of buttons. TRUE when the message was taken.
 BOOL IsDialogMessageA(HWND dialog, MSG* msg);
-// Dialog units to pixels.
+// Dialog units to pixels, in the base units of the dialog's font (on a
+// desktop the font its controls are shown in).
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 
 BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);

@@ -14,6 +14,7 @@
 #include "platform/Diagnostics.h"
 #include "platform/user/DialogBox.h"
 #include "platform/user/Internal.h"
+#include "platform/user/Presentation.h"
 
 namespace user {
 namespace detail {
@@ -27,11 +28,27 @@ struct DialogState : WindowExtra {
   INT_PTR result = 0;
   int defaultId = 0;  // 0: IDOK
   HWND disabledOwner = nullptr;
+  SIZE baseUnits{};  // of the dialog's font, as it was laid out
 };
 
-// Dialog base units of the 8-point "MS Sans Serif" font.
-constexpr int kBaseX = 6;
-constexpr int kBaseY = 13;
+// Dialog base units of the 8-point "MS Sans Serif" font: every dialog's
+// headless, where no font is drawn.
+constexpr SIZE kHeadlessBaseUnits{6, 13};
+
+// The base units a new dialog of the calling thread is laid out in: on a
+// desktop those of the font its controls are shown in, so that their texts
+// fit as they were meant to.
+SIZE BaseUnitsFor(const DialogTemplate& tmpl) {
+  if (DesktopWanted()) {
+    if (Presentation* presentation = CurrentPresentation()) {
+      const SIZE units = presentation->DialogBaseUnits(tmpl.fontName, tmpl.fontSize);
+      if (units.cx > 0 && units.cy > 0) {
+        return units;
+      }
+    }
+  }
+  return kHeadlessBaseUnits;
+}
 
 // MulDiv: 64-bit product, quotient rounded half away from zero.
 int MulDivRound(int a, int b, int c) {
@@ -40,10 +57,10 @@ int MulDivRound(int a, int b, int c) {
   return static_cast<int>(q);
 }
 
-RECT DialogUnitsToPixels(short x, short y, short cx, short cy) {
-  const int left = MulDivRound(x, kBaseX, 4);
-  const int top = MulDivRound(y, kBaseY, 8);
-  return RECT{left, top, left + MulDivRound(cx, kBaseX, 4), top + MulDivRound(cy, kBaseY, 8)};
+RECT DialogUnitsToPixels(SIZE units, short x, short y, short cx, short cy) {
+  const int left = MulDivRound(x, units.cx, 4);
+  const int top = MulDivRound(y, units.cy, 8);
+  return RECT{left, top, left + MulDivRound(cx, units.cx, 4), top + MulDivRound(cy, units.cy, 8)};
 }
 
 bool IsPushButton(HWND hwnd) {
@@ -136,7 +153,8 @@ HWND CreateDialogWindow(const DialogTemplate* tmpl, HWND parent, DLGPROC proc, L
     }
   }
   // 1. The dialog window, hidden, placed relative to its parent or owner.
-  RECT r = DialogUnitsToPixels(tmpl->x, tmpl->y, tmpl->cx, tmpl->cy);
+  state->baseUnits = BaseUnitsFor(*tmpl);
+  RECT r = DialogUnitsToPixels(state->baseUnits, tmpl->x, tmpl->y, tmpl->cx, tmpl->cy);
   RECT origin{};
   if (parent != nullptr && (tmpl->style & WS_CHILD) == 0 && GetWindowRect(parent, &origin)) {
     r.left += origin.left;
@@ -154,7 +172,7 @@ HWND CreateDialogWindow(const DialogTemplate* tmpl, HWND parent, DLGPROC proc, L
   // 2. The controls, in template order; one that cannot be made fails all.
   HWND firstTab = nullptr;
   for (const auto& item : tmpl->items) {
-    const RECT ir = DialogUnitsToPixels(item.x, item.y, item.cx, item.cy);
+    const RECT ir = DialogUnitsToPixels(state->baseUnits, item.x, item.y, item.cx, item.cy);
     HWND control =
         !item.className.empty() && item.className[0] == '{'
             ? CreateHostedControl(item.className, item.text.c_str(), item.style, ir, dialog,
@@ -364,13 +382,15 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
   return TRUE;
 }
 
-BOOL MapDialogRect(HWND, RECT* rect) {
+BOOL MapDialogRect(HWND dialog, RECT* rect) {
   if (rect == nullptr) {
     return FALSE;
   }
-  const RECT tl = detail::DialogUnitsToPixels(static_cast<short>(rect->left),
+  const auto state = ExtraOf<DialogState>(dialog);
+  const SIZE units = state ? state->baseUnits : detail::kHeadlessBaseUnits;
+  const RECT tl = detail::DialogUnitsToPixels(units, static_cast<short>(rect->left),
                                               static_cast<short>(rect->top), 0, 0);
-  const RECT br = detail::DialogUnitsToPixels(static_cast<short>(rect->right),
+  const RECT br = detail::DialogUnitsToPixels(units, static_cast<short>(rect->right),
                                               static_cast<short>(rect->bottom), 0, 0);
   *rect = RECT{tl.left, tl.top, br.left, br.top};
   return TRUE;

@@ -67,6 +67,11 @@ class Presentation {
 
   // The screen's rectangle.
   virtual RECT DesktopRect() = 0;
+
+  // The dialog base units (cx: the average width of a letter, cy: the
+  // height of a line) of the font a dialog of `fontName` at `pointSize`
+  // shows its controls in.
+  virtual SIZE DialogBaseUnits(const std::string& fontName, int pointSize) = 0;
 };
 
 // The presentation of the calling thread: the desktop on the main thread of

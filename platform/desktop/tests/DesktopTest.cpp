@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -112,13 +113,30 @@ TEST_F(DesktopTest, DialogAndControlsArePlacedInDialogUnits) {
   ASSERT_NE(dialog, nullptr);
   QWidget* window = m_desktop->WidgetOf(dialog);
   ASSERT_NE(window, nullptr);
-  // 6/4 pixel per horizontal unit, 13/8 per vertical unit.
-  EXPECT_EQ(window->geometry(), QRect(15, 16, 150, 81));
+  // The units are those of the font the controls show their text in: a
+  // quarter of a letter's average width, an eighth of a line.
+  const QFontMetrics metrics(QApplication::font());
+  const int baseX = (metrics.horizontalAdvance(
+                         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                         26 +
+                     1) /
+                    2;
+  const int baseY = metrics.height();
+  RECT unit{0, 0, 4, 8};
+  ASSERT_TRUE(MapDialogRect(dialog, &unit));
+  EXPECT_EQ(unit.right, baseX);
+  EXPECT_EQ(unit.bottom, baseY);
+  const auto pixels = [&](int x, int y, int cx, int cy) {
+    RECT r{x, y, cx, cy};  // a place and a size
+    MapDialogRect(dialog, &r);
+    return QRect(r.left, r.top, r.right, r.bottom);
+  };
+  EXPECT_EQ(window->geometry(), pixels(10, 10, 100, 50));
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->windowTitle(), "Test");
   auto* button = Widget<QPushButton>(GetDlgItem(dialog, 1001));
   ASSERT_NE(button, nullptr);
-  EXPECT_EQ(button->geometry(), QRect(8, 8, 75, 23));
+  EXPECT_EQ(button->geometry(), pixels(5, 5, 50, 14));
   EXPECT_EQ(button->text(), "&Go");
 
   // Model changes reach the widgets.
