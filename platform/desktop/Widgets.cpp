@@ -208,6 +208,22 @@ class TopLevelWidget final : public SurfaceWidget {
     popup.exec(event->globalPos());
   }
 
+  // Minimised or restored by the person (the window manager's button, the
+  // task bar): the window's procedure hears it as the system menu's command
+  // and the model follows.
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::WindowStateChange && !placing) {
+      const bool modelMinimised =
+          (user::GetWindowLongPtrA(m_hwnd, user::GWL_STYLE) & user::WS_MINIMIZE) != 0;
+      if (isMinimized() && !modelMinimised) {
+        Post(m_hwnd, user::WM_SYSCOMMAND, user::SC_MINIMIZE);
+      } else if (!isMinimized() && modelMinimised) {
+        Post(m_hwnd, user::WM_SYSCOMMAND, user::SC_RESTORE);
+      }
+    }
+    SurfaceWidget::changeEvent(event);
+  }
+
   void moveEvent(QMoveEvent* event) override {
     if (!placing && isVisible()) {
       const QPoint at = event->pos();

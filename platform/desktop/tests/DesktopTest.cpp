@@ -68,8 +68,9 @@ class DesktopTest : public ::testing::Test {
   }
 
   // Handles the thread's messages as a dialog program does until `done`.
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool PumpUntil(const std::function<bool()>& done,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) {
         return false;
@@ -172,6 +173,30 @@ TEST_F(DesktopTest, ClickAndKeysBecomeCommands) {
   EXPECT_TRUE(PumpUntil([] { return SawCommand(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)); }));
   m_desktop->WidgetOf(dialog)->close();
   EXPECT_TRUE(PumpUntil([] { return SawCommand(WM_SYSCOMMAND, SC_CLOSE); }));
+}
+
+TEST_F(DesktopTest, MinimisingAndRestoringReachTheModel) {
+  const HWND dialog = MakeDialog({});
+  ASSERT_NE(dialog, nullptr);
+  QWidget* window = m_desktop->WidgetOf(dialog);
+  ASSERT_NE(window, nullptr);
+  const auto minimised = [dialog] {
+    return (GetWindowLongPtrA(dialog, GWL_STYLE) & WS_MINIMIZE) != 0;
+  };
+
+  // As the window manager's minimise button does it.
+  window->setWindowState(Qt::WindowMinimized);
+  EXPECT_TRUE(PumpUntil([&] { return SawCommand(WM_SYSCOMMAND, SC_MINIMIZE) && minimised(); }));
+  window->setWindowState(Qt::WindowNoState);
+  EXPECT_TRUE(PumpUntil([&] { return SawCommand(WM_SYSCOMMAND, SC_RESTORE) && !minimised(); }));
+  EXPECT_TRUE(IsWindowVisible(dialog));
+
+  // The model's own minimising is no command of the person's.
+  g_seen.clear();
+  ShowWindow(dialog, SW_MINIMIZE);
+  EXPECT_TRUE(window->isMinimized());
+  PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_FALSE(SawCommand(WM_SYSCOMMAND, SC_MINIMIZE));
 }
 
 TEST_F(DesktopTest, TypingChangesTheEditAndNotifies) {
