@@ -6,6 +6,8 @@
 // starts talk to that server (DISPLAY) and show their windows there
 // (VARNEX_HEADLESS=0).
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -37,6 +39,7 @@ struct WindowGeometry {
 class XServer {
  public:
   // Starts Xvfb (a 1024 × 768 screen, 24 bits) and waits for its display.
+  // The server also ends when the test process does, however it ends.
   XServer();
   // Ends the server (SIGTERM, so it removes its socket and lock file).
   ~XServer();
@@ -72,7 +75,7 @@ class XServer {
   bool Click(const std::string& window, int x, int y, int count = 1) const;
 
  private:
-  std::unique_ptr<ChildProcess> m_server;
+  pid_t m_server = -1;
   std::string m_display;
   std::string m_shots;  // a folder for screenshots
 };
