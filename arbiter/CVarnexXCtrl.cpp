@@ -208,4 +208,19 @@ void CVarnexXCtrl::OnDraw(HDC dc, const RECT& bounds) {
   DrawControlFace(dc, bounds);
 }
 
+HRESULT CVarnexXCtrl::Draw(DWORD aspect, HDC dc, const RECT* bounds) {
+  if (aspect != com::DVASPECT_CONTENT) {
+    return com::DV_E_DVASPECT;
+  }
+  if (dc == nullptr || bounds == nullptr) {
+    return com::E_INVALIDARG;
+  }
+  OnDraw(dc, *bounds);
+  return com::S_OK;
+}
+
+HRESULT CVarnexXCtrl::SetAdvise(DWORD /*aspects*/, DWORD /*flags*/, com::IAdviseSink* /*sink*/) {
+  return com::S_OK;
+}
+
 }  // namespace arbiter

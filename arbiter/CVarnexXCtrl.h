@@ -7,12 +7,14 @@
 #include "arbiter/DisplayLock.h"
 #include "platform/com/Com.h"
 #include "platform/com/PropertyPages.h"
+#include "platform/com/ViewObject.h"
 
 namespace arbiter {
 
-class CVarnexXCtrl final : public com::Object<CVarnexXCtrl, com::DispatchImpl<CVarnexXCtrl>,
-                                              com::ConnectionPointContainerImpl,
-                                              com::IPersistStream, com::ISpecifyPropertyPages> {
+class CVarnexXCtrl final
+    : public com::Object<CVarnexXCtrl, com::DispatchImpl<CVarnexXCtrl>,
+                         com::ConnectionPointContainerImpl, com::IPersistStream,
+                         com::ISpecifyPropertyPages, com::IViewObject> {
  public:
   CVarnexXCtrl();
   // Destroying the control ends its hold on the display.
@@ -50,6 +52,11 @@ class CVarnexXCtrl final : public com::Object<CVarnexXCtrl, com::DispatchImpl<CV
   // time): a white fill of `bounds` and the ellipse inscribed in them, with
   // the surface's current pen and brush.
   void OnDraw(HDC dc, const RECT& bounds);
+
+  // --- IViewObject: a container draws the control through OnDraw; the face
+  // never changes, so no sink is kept ---
+  HRESULT Draw(DWORD aspect, HDC dc, const RECT* bounds) override;
+  HRESULT SetAdvise(DWORD aspects, DWORD flags, com::IAdviseSink* sink) override;
 
  private:
   com::ModuleRef m_moduleRef;

@@ -1,9 +1,12 @@
 #include "server/TOrvaneX.h"
 
+#include <algorithm>
 #include <string>
 
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/StdFont.h"
 #include "platform/user/User.h"
+#include "platform/user/WindowSurface.h"
 #include "server/BitmapPicture.h"
 #include "server/PictureHolder.h"
 
@@ -119,6 +122,7 @@ HRESULT TOrvaneX::SetBitmap(com::IDispatch* picture, std::string* error) {
     std::lock_guard lock(m_lcdMutex);
     m_lcdContent = std::move(held.bitmap);
   }
+  m_events.ViewChanged();
   // Step 5: pictures are turned from now on (the first time this turns the
   // all-white stored frame, which sends nothing).
   TPixtor& pixtor = Pixtor();
@@ -136,6 +140,26 @@ void TOrvaneX::SwitchOff() {
 std::optional<gdi::Bitmap> TOrvaneX::LcdContent() const {
   std::lock_guard lock(m_lcdMutex);
   return m_lcdContent;
+}
+
+void TOrvaneX::Draw(HDC dc, const RECT& bounds) const {
+  const HBRUSH face = gdi::CreateSolidBrush(user::kDialogFace);
+  gdi::FillRect(dc, &bounds, face);
+  gdi::DeleteObject(face);
+  std::optional<gdi::Bitmap> content = LcdContent();
+  if (!content) return;
+  const int width = std::min({content->Width(), kLcdWidth, int{bounds.right - bounds.left}});
+  const int height = std::min({content->Height(), kLcdHeight, int{bounds.bottom - bounds.top}});
+  const HBITMAP picture = gdi::CreateBitmapHandle(std::move(*content));
+  const HDC source = gdi::CreateCompatibleDC(dc);
+  if (picture != nullptr && source != nullptr) {
+    const HGDIOBJ previous = gdi::SelectObject(source, picture);
+    gdi::BitBlt(dc, bounds.left, bounds.top, std::max(width, 0), std::max(height, 0), source, 0, 0,
+                gdi::SRCCOPY);
+    gdi::SelectObject(source, previous);
+  }
+  if (source != nullptr) gdi::DeleteDC(source);
+  if (picture != nullptr) gdi::DeleteObject(picture);
 }
 
 void TOrvaneX::ApplyToWindow() {

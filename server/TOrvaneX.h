@@ -30,6 +30,9 @@ class FormEvents {
   virtual void RaiseEvent(com::DISPID id) = 0;
   // OnKeyPress; the client may change *key.
   virtual void RaiseKeyPress(SHORT* key) = 0;
+  // What the form shows changed (a new picture); called on the thread that
+  // sent it.
+  virtual void ViewChanged() {}
 
  protected:
   ~FormEvents() = default;
@@ -88,6 +91,10 @@ class TOrvaneX {
 
   // A copy of the picture LcdContent shows, none before the first.
   std::optional<gdi::Bitmap> LcdContent() const;
+  // Draws the form as a container shows it: the form's face over `bounds`
+  // and LcdContent's picture at 1:1 from their top-left corner, clipped to
+  // its 128 × 64 and to the bounds. Any thread.
+  void Draw(HDC dc, const RECT& bounds) const;
 
   FormProperties& Properties() { return m_properties; }
   const FormProperties& Properties() const { return m_properties; }

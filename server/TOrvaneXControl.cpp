@@ -333,4 +333,31 @@ HRESULT TOrvaneXControl::ContextSensitiveHelp(BOOL /*enterMode*/) {
   return com::E_NOTIMPL;
 }
 
+// --- IViewObject -----------------------------------------------------------
+
+HRESULT TOrvaneXControl::Draw(DWORD aspect, HDC dc, const RECT* bounds) {
+  if (aspect != com::DVASPECT_CONTENT) return com::DV_E_DVASPECT;
+  if (dc == nullptr || bounds == nullptr) return com::E_INVALIDARG;
+  m_form->Draw(dc, *bounds);
+  return com::S_OK;
+}
+
+HRESULT TOrvaneXControl::SetAdvise(DWORD aspects, DWORD /*flags*/, com::IAdviseSink* sink) {
+  if (sink != nullptr && (aspects & com::DVASPECT_CONTENT) == 0) return com::DV_E_DVASPECT;
+  std::lock_guard lock(m_viewMutex);
+  m_viewSink = com::Ptr<com::IAdviseSink>(sink);
+  return com::S_OK;
+}
+
+// A new picture: the container draws the form again. The sink is told
+// outside the lock, so it may come back to the control.
+void TOrvaneXControl::ViewChanged() {
+  com::Ptr<com::IAdviseSink> sink;
+  {
+    std::lock_guard lock(m_viewMutex);
+    sink = m_viewSink;
+  }
+  if (sink) sink->OnViewChange(com::DVASPECT_CONTENT, -1);
+}
+
 }  // namespace orvane

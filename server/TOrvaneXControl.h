@@ -6,9 +6,11 @@
 // the control creates the form; releasing its last reference destroys it.
 
 #include <memory>
+#include <mutex>
 
 #include "platform/com/Com.h"
 #include "platform/com/OleWindow.h"
+#include "platform/com/ViewObject.h"
 #include "server/IOrvaneX.h"
 #include "server/TOrvaneX.h"
 
@@ -16,7 +18,7 @@ namespace orvane {
 
 class TOrvaneXControl final
     : public com::Object<TOrvaneXControl, com::DispatchImpl<TOrvaneXControl, IOrvaneX>,
-                         com::ConnectionPointContainerImpl, com::IOleWindow>,
+                         com::ConnectionPointContainerImpl, com::IOleWindow, com::IViewObject>,
       private FormEvents {
  public:
   // `module` counts this control as a live object of the module while it
@@ -86,13 +88,20 @@ class TOrvaneXControl final
   HRESULT GetWindow(HWND* window) override;
   HRESULT ContextSensitiveHelp(BOOL enterMode) override;
 
+  // --- IViewObject: the form as its container shows it ---
+  HRESULT Draw(DWORD aspect, HDC dc, const RECT* bounds) override;
+  HRESULT SetAdvise(DWORD aspects, DWORD flags, com::IAdviseSink* sink) override;
+
  private:
   // FormEvents: to the one connected client, or dropped.
   void RaiseEvent(com::DISPID id) override;
   void RaiseKeyPress(SHORT* key) override;
+  void ViewChanged() override;
 
   com::ModuleRef m_moduleRef;
   com::ConnectionPoint m_events;  // IOrvaneXEvents, one client at a time
+  std::mutex m_viewMutex;
+  com::Ptr<com::IAdviseSink> m_viewSink;  // the container told of new pictures
   // Declared last: destroyed first, while the connection point can still
   // carry OnDestroy.
   std::unique_ptr<TOrvaneX> m_form;

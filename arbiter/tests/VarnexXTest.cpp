@@ -22,9 +22,11 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ResourceTable.h"
 #include "platform/shell/Shell.h"
+#include "platform/user/ControlHost.h"
 #include "platform/user/DialogBox.h"
 #include "platform/user/Messages.h"
 #include "platform/user/User.h"
+#include "platform/user/WindowSurface.h"
 #include "testing/ChildProcess.h"
 #include "testing/FileText.h"
 #include "testing/RegisteredModule.h"
@@ -331,6 +333,46 @@ TEST_F(VarnexXTest, AboutBoxIsModalUntilClosed) {
   closer.join();
   EXPECT_TRUE(seen);
   EXPECT_EQ(user::FindWindowA("#32770", "About VarnexX Control"), nullptr);
+}
+
+LRESULT HolderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return user::DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(VarnexXTest, HostedControlDrawsItsEllipse) {
+  user::WNDCLASSA wc{};
+  wc.lpfnWndProc = HolderProc;
+  wc.lpszClassName = "VarnexXTestHolder";
+  user::RegisterClassA(&wc);
+  const HWND holder =
+      user::CreateWindowExA(0, "VarnexXTestHolder", "", user::WS_POPUP | user::WS_VISIBLE, 0, 0, 60,
+                            40, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(holder, nullptr);
+  const HWND host =
+      user::CreateControl(kClsidVarnexX, "", user::WS_VISIBLE, RECT{10, 20, 22, 28}, holder, 1002);
+  ASSERT_NE(host, nullptr);
+  const auto black = [host](int x, int y) {
+    const gdi::Bitmap* pixels = gdi::BitmapOf(user::GetWindowSurface(host));
+    return pixels != nullptr && pixels->IsBlack(x, y);
+  };
+  // The outline touches the middle of each side of the host's 12 × 8.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  user::MSG msg{};
+  while (!black(5, 0) && std::chrono::steady_clock::now() < deadline) {
+    if (user::PeekMessageA(&msg, nullptr, 0, 0, user::PM_REMOVE)) {
+      user::DispatchMessageA(&msg);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  for (const auto& [x, y] : {std::pair{5, 0}, {5, 7}, {0, 3}, {11, 3}}) {
+    EXPECT_TRUE(black(x, y)) << x << "," << y;
+  }
+  // White corners and inside.
+  for (const auto& [x, y] : {std::pair{0, 0}, {11, 0}, {0, 7}, {11, 7}, {5, 3}}) {
+    EXPECT_FALSE(black(x, y)) << x << "," << y;
+  }
+  user::DestroyWindow(holder);
 }
 
 TEST_F(VarnexXTest, PersistedStateIsTheVersionStamp) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/Diagnostics.h"
+#include "platform/com/ViewObject.h"
 #include "platform/user/Internal.h"
+#include "platform/user/WindowSurface.h"
 
 namespace user {
 namespace detail {
@@ -110,9 +112,44 @@ class EventSink final : public com::IDispatch {
   std::vector<com::IID> m_iids;
 };
 
+// The host's advise sink: a change of the object's view paints the host
+// again. The object may tell it on any of its threads; the host's window may
+// be gone by then.
+class ViewSink final : public com::IAdviseSink {
+ public:
+  explicit ViewSink(HWND host) : m_host(host) {}
+
+  HRESULT QueryInterface(com::REFIID iid, void** object) override {
+    if (object == nullptr) {
+      return com::E_POINTER;
+    }
+    if (iid != com::IID_IUnknown && iid != com::IID_IAdviseSink) {
+      *object = nullptr;
+      return com::E_NOINTERFACE;
+    }
+    AddRef();
+    *object = static_cast<com::IAdviseSink*>(this);
+    return com::S_OK;
+  }
+  ULONG AddRef() override { return ++m_refs; }
+  ULONG Release() override {
+    const ULONG left = --m_refs;
+    if (left == 0) {
+      delete this;
+    }
+    return left;
+  }
+  void OnViewChange(DWORD, LONG) override { InvalidateRect(m_host, nullptr, FALSE); }
+
+ private:
+  const HWND m_host;
+  std::atomic<ULONG> m_refs{1};
+};
+
 struct HostState : WindowExtra {
   com::IDispatch* dispatch = nullptr;
   EventSink* sink = nullptr;
+  com::IViewObject* view = nullptr;                     // when the object draws itself
   std::vector<std::pair<com::IID, DWORD>> connections;  // event interface, cookie
 };
 
@@ -181,11 +218,51 @@ void ConnectEntries(HWND host) {
   }
 }
 
+// Watches the object's view: the host is painted with it now and whenever
+// it changes.
+void WatchView(HWND host, HostState& state) {
+  if (state.dispatch->QueryInterface(com::IID_IViewObject, reinterpret_cast<void**>(&state.view)) !=
+      com::S_OK) {
+    state.view = nullptr;
+    return;
+  }
+  auto* sink = new ViewSink(host);
+  state.view->SetAdvise(com::DVASPECT_CONTENT, 0, sink);
+  sink->Release();
+  InvalidateRect(host, nullptr, TRUE);
+}
+
+// The host shows its object's view over the dialog's face.
+void PaintHost(HWND hwnd) {
+  PAINTSTRUCT paint{};
+  const HDC dc = BeginPaint(hwnd, &paint);
+  if (dc == nullptr) {
+    ValidateRect(hwnd, nullptr);
+    return;
+  }
+  auto state = ExtraOf<HostState>(hwnd);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  if (state && state->view != nullptr) {
+    state->view->Draw(com::DVASPECT_CONTENT, dc, &client);
+  }
+  EndPaint(hwnd, &paint);
+}
+
 }  // namespace
 
 LRESULT ControlHostWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    PaintHost(hwnd);
+    return 0;
+  }
   if (msg == WM_NCDESTROY) {
     if (auto state = ExtraOf<HostState>(hwnd)) {
+      if (state->view != nullptr) {
+        state->view->SetAdvise(com::DVASPECT_CONTENT, 0, nullptr);
+        state->view->Release();
+        state->view = nullptr;
+      }
       if (state->dispatch != nullptr) {
         Disconnect(*state);
         state->dispatch->Release();
@@ -246,6 +323,7 @@ HWND CreateControl(const com::CLSID& clsid, LPCSTR windowName, DWORD style, cons
   state->sink = new detail::EventSink(parent, id);
   detail::SetExtra(host, state);
   detail::ConnectEntries(host);
+  detail::WatchView(host, *state);
   return host;
 }
 

@@ -12,13 +12,14 @@ namespace {
 
 using detail::WindowTable;
 
-// The window's surface, made or remade to the window's size. Null for
-// windows that have none.
+// The window's surface, made or remade to the window's size. A child has
+// one of its own (a control host draws its object there); a message-only
+// window has none.
 HBITMAP SurfaceOf(HWND hwnd) {
   auto& table = WindowTable::Get();
   std::lock_guard lock(table.Mutex());
   auto window = table.Find(hwnd);
-  if (!window || !window->IsTopLevel()) return nullptr;
+  if (!window || window->messageOnly) return nullptr;
   const int width = window->rect.right - window->rect.left;
   const int height = window->rect.bottom - window->rect.top;
   if (window->surface) {

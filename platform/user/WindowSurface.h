@@ -22,12 +22,12 @@ struct PAINTSTRUCT {
 
 // Starts painting a window of the calling thread: the surface in `paint`,
 // WM_ERASEBKGND sent first when the window was invalidated with erase, the
-// window marked painted. Null for a child or message-only window.
+// window marked painted. Null for a message-only window.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 
-// A drawing surface on the window's pixels (a top-level window; its size
-// follows the window's), until ReleaseDC.
+// A drawing surface on the window's pixels (its size follows the
+// window's), until ReleaseDC.
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "platform/com/Com.h"
@@ -13,7 +16,10 @@
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/StdFont.h"
 #include "platform/hid/tests/MessagePump.h"
+#include "platform/user/ControlHost.h"
+#include "platform/user/Messages.h"
 #include "platform/user/User.h"
+#include "platform/user/WindowSurface.h"
 #include "server/OrvaneXIds.h"
 #include "server/tests/LcdProcess.h"
 #include "server/tests/OrvaneXSupport.h"
@@ -155,6 +161,81 @@ TEST_F(OrvaneXTest, OnePixelPictureSendsEveryByteAndLightsOnePixelAtMost) {
   // The clients' blank: a white 1 × 1 picture darkens everything.
   ASSERT_EQ(CallSetBitmap(control.Get(), MonoPicture(1, 1, {}).Get()), com::S_OK);
   EXPECT_EQ(m_lcd.Read().glass.LitCount(), 0u);
+}
+
+// A window that only holds the hosted control.
+LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return user::DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// The host's pixels against a picture of `width` × `height` with `black`
+// pixels: each pixel of the host at 1:1 from its corner, clipped to the
+// form's 128 × 64, and the form's face around it. Empty when all match,
+// else the first pixel that does not.
+std::string HostShows(HWND host, int width, int height,
+                      const std::set<std::pair<int, int>>& black) {
+  const gdi::Bitmap* pixels = gdi::BitmapOf(user::GetWindowSurface(host));
+  if (pixels == nullptr) return "no surface";
+  for (int y = 0; y < pixels->Height(); ++y) {
+    for (int x = 0; x < pixels->Width(); ++x) {
+      COLORREF want = user::kDialogFace;
+      if (x < std::min(width, 128) && y < std::min(height, 64)) {
+        want = black.count({x, y}) != 0 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+      }
+      if (pixels->Pixel(x, y) != want) {
+        return std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+  }
+  return "";
+}
+
+TEST_F(OrvaneXTest, HostedControlShowsTheLastPictureAtOneToOne) {
+  user::WNDCLASSA wc{};
+  wc.lpfnWndProc = ParentProc;
+  wc.lpszClassName = "OrvaneXTestParent";
+  user::RegisterClassA(&wc);
+  const HWND parent = user::CreateWindowExA(0, "OrvaneXTestParent", "", user::WS_POPUP, 0, 0, 200,
+                                            150, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  const HWND host =
+      user::CreateControl(kClsidOrvaneX, "", user::WS_VISIBLE, RECT{4, 4, 142, 106}, parent, 1001);
+  ASSERT_NE(host, nullptr);
+  user::ShowWindow(parent, user::SW_SHOW);
+  com::IDispatch* control = user::GetControlDispatch(host);
+  EXPECT_TRUE(PumpUntil([&] { return HostShows(host, 0, 0, {}).empty(); }))
+      << "before any picture, the face at " << HostShows(host, 0, 0, {});
+
+  struct Case {
+    int width, height;
+    std::set<std::pair<int, int>> black;
+  };
+  std::set<std::pair<int, int>> pattern = {{0, 0},    {127, 0},  {0, 63},
+                                           {127, 63}, {129, 10}, {5, 70}};
+  for (int x = 0; x < 128; x += 3) pattern.insert({x, (x * 7) % 64});
+  const Case cases[] = {
+      {128, 64, pattern},  // the glass's size, pixel for pixel
+      {160, 80, pattern},  // larger: clipped to the form's image
+      {16, 8, {{3, 2}}},   // smaller: nothing left of the larger one
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<int, int>> black;
+    for (const auto& [x, y] : c.black) {
+      if (x < c.width && y < c.height) black.emplace_back(x, y);
+    }
+    ASSERT_EQ(CallSetBitmap(control, MonoPicture(c.width, c.height, black).Get()), com::S_OK);
+    EXPECT_TRUE(PumpUntil([&] { return HostShows(host, c.width, c.height, c.black).empty(); }))
+        << c.width << "x" << c.height << " differs at "
+        << HostShows(host, c.width, c.height, c.black);
+  }
+
+  // From another thread of the client: the host is painted again on its own.
+  std::thread drawing([&] {
+    EXPECT_EQ(CallSetBitmap(control, MonoPicture(128, 64, {{64, 32}}).Get()), com::S_OK);
+  });
+  drawing.join();
+  EXPECT_TRUE(PumpUntil([&] { return HostShows(host, 128, 64, {{64, 32}}).empty(); }));
+  user::DestroyWindow(parent);
 }
 
 TEST_F(OrvaneXTest, PicturesThatCannotBeReadLeaveTheDisplayAsItWas) {

@@ -250,6 +250,21 @@ TEST_F(DesktopTest, PaintingReachesTheWidget) {
   EXPECT_TRUE(PumpUntil([&] { return pixel(15, 15) == QColor(255, 0, 0); }));
   // Erased with the dialog face around the square.
   EXPECT_EQ(pixel(2, 2), QColor(240, 240, 240));
+
+  // A child paints into a surface of its own, which its widget shows (a
+  // hosted control draws its object so).
+  const HWND child = CreateWindowExA(0, "DesktopTestPainter", "", WS_CHILD | WS_VISIBLE, 30, 0, 34,
+                                     24, window, nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  QWidget* childWidget = m_desktop->WidgetOf(child);
+  ASSERT_NE(childWidget, nullptr);
+  EXPECT_EQ(childWidget->parentWidget(), widget);
+  const auto childPixel = [childWidget](int x, int y) {
+    return childWidget->grab().toImage().pixelColor(x, y);
+  };
+  EXPECT_TRUE(PumpUntil([&] { return childPixel(29, 19) == QColor(255, 0, 0); }));
+  EXPECT_EQ(childPixel(31, 19), QColor(240, 240, 240));
+  EXPECT_EQ(childPixel(29, 21), QColor(240, 240, 240));
   DestroyWindow(window);
   EXPECT_EQ(m_desktop->WidgetOf(window), nullptr);
 }
