@@ -11,7 +11,8 @@ target_compile_options(varnex_warnings INTERFACE -Wall -Wextra $<$<BOOL:${VARNEX
 # would stop every optimised build.
 target_compile_options(varnex_warnings INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
-# varnex_add_test(NAME SOURCES a.cpp ... LIBS lib ... NEEDS target ... TIMEOUT s [X11])
+# varnex_add_test(NAME SOURCES a.cpp ... LIBS lib ... [NEEDS target ...]
+#                 [TIMEOUT s] [LABELS l ...] [X11])
 # A GoogleTest executable whose cases each run as their own CTest test, in a
 # process with fresh XDG folders (see testing/TestMain.cpp). Every target in
 # NEEDS (a module the test loads, a program it starts) is built before the
@@ -20,11 +21,14 @@ target_compile_options(varnex_warnings INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-r
 # X11: the test shows windows on an X server of its own; the X keyboard
 # library copies unterminated names with strndup, which AddressSanitizer's
 # strict string checks take for an overflow, so those checks are off there.
+# LABELS tsan marks the tests of threaded modules that also run under the
+# thread sanitizer (the tsan test preset runs only those; target
+# varnex_tsan_tests builds only them and what they start).
 function(varnex_add_test name)
   if(NOT VARNEX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(arg "X11" "TIMEOUT" "SOURCES;LIBS;NEEDS" ${ARGN})
+  cmake_parse_arguments(arg "X11" "TIMEOUT" "SOURCES;LIBS;NEEDS;LABELS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} varnex_test_main varnex_warnings)
   foreach(needed IN LISTS arg_NEEDS)
@@ -36,11 +40,20 @@ function(varnex_add_test name)
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 120)
   endif()
-  set(environment "")
+  set(properties TIMEOUT ${arg_TIMEOUT})
   if(arg_X11)
-    set(environment ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::strict_string_checks=0")
+    list(APPEND properties ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::strict_string_checks=0")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${arg_TIMEOUT} ${environment})
+  if(arg_LABELS)
+    list(APPEND properties LABELS "${arg_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  if("tsan" IN_LIST arg_LABELS)
+    if(NOT TARGET varnex_tsan_tests)
+      add_custom_target(varnex_tsan_tests)
+    endif()
+    add_dependencies(varnex_tsan_tests ${name})
+  endif()
 endfunction()
 
 # varnex_add_fuzzer(NAME SOURCES a.cpp ... LIBS lib ... CORPUS dir)

@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""The suite's lint: clang-format over every tracked C++ source (a file that
+would change fails), then clang-tidy with warnings as errors over every
+translation unit of the compile database.
+
+clang-tidy's path-sensitive checks take seconds per unit, so a unit whose
+preprocessed text, compile command, tidy version and configuration were
+linted clean before is not linted again: clean results are remembered under
+$XDG_CACHE_HOME/varnex/tidy (as ccache remembers objects).
+
+usage: lint.py BUILD_DIR [JOBS]
+"""
+
+import concurrent.futures
+import hashlib
+import json
+import os
+import pathlib
+import shlex
+import subprocess
+import sys
+
+SOURCES = ("*.cpp", "*.h", "*.cc", "*.hpp")
+
+
+def tracked_sources():
+    out = subprocess.run(["git", "ls-files", "-z", "--", *SOURCES], check=True,
+                         capture_output=True).stdout
+    return [name for name in out.decode().split("\0") if name]
+
+
+def check_format(files):
+    result = subprocess.run(["clang-format", "--dry-run", "--Werror", *files],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        sys.stderr.write(result.stderr)
+        bad = sorted({line.split(":", 1)[0] for line in result.stderr.splitlines()
+                      if ": error:" in line})
+        sys.stderr.write("lint: clang-format would change %d file(s): %s\n"
+                         "lint: run clang-format -i on them\n" % (len(bad), " ".join(bad)))
+        return False
+    return True
+
+
+def cache_dir():
+    base = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+    path = pathlib.Path(base) / "varnex" / "tidy"
+    path.mkdir(parents=True, exist_ok=True)
+    return path
+
+
+def unit_key(entry, salt):
+    """The preprocessed unit with its command: what decides tidy's verdict."""
+    args = entry.get("arguments") or shlex.split(entry["command"])
+    out = [a for a in args]
+    # Drop the object output, ask for preprocessed text instead.
+    cleaned = []
+    skip = False
+    for a in out:
+        if skip:
+            skip = False
+            continue
+        if a == "-o":
+            skip = True
+            continue
+        if a in ("-c",):
+            continue
+        cleaned.append(a)
+    pre = subprocess.run(cleaned + ["-E", "-o", "-"], cwd=entry["directory"],
+                         capture_output=True)
+    if pre.returncode != 0:
+        return None
+    digest = hashlib.sha256(salt)
+    digest.update(" ".join(cleaned).encode())
+    digest.update(pre.stdout)
+    return digest.hexdigest()
+
+
+def tidy(entry, build_dir, cache, salt):
+    key = unit_key(entry, salt)
+    if key is not None and (cache / key).exists():
+        return entry["file"], True, ""
+    result = subprocess.run(["clang-tidy", "-p", build_dir, "--quiet", "--warnings-as-errors=*",
+                             entry["file"]], capture_output=True, text=True)
+    ok = result.returncode == 0
+    if ok and key is not None:
+        (cache / key).touch()
+    text = result.stdout if not ok else ""
+    if not ok:
+        text += "".join(line + "\n" for line in result.stderr.splitlines()
+                        if "warnings generated" not in line and "Suppressed" not in line
+                        and "header-filter" not in line)
+    return entry["file"], ok, text
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.stderr.write(__doc__)
+        return 2
+    build_dir = os.path.abspath(sys.argv[1])
+    jobs = int(sys.argv[2]) if len(sys.argv) > 2 else os.cpu_count() or 2
+    root = os.path.abspath(".")
+
+    files = tracked_sources()
+    format_ok = check_format(files)
+
+    with open(os.path.join(build_dir, "compile_commands.json")) as f:
+        database = json.load(f)
+    # Our own sources only: what the build generates (embedded resources)
+    # is not ours to lint.
+    units = [e for e in database
+             if os.path.abspath(e["file"]).startswith(root + os.sep)
+             and not os.path.abspath(e["file"]).startswith(build_dir + os.sep)]
+    version = subprocess.run(["clang-tidy", "--version"], capture_output=True).stdout
+    with open(".clang-tidy", "rb") as f:
+        salt = version + f.read()
+    cache = cache_dir()
+    failed = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        for name, ok, text in pool.map(lambda e: tidy(e, build_dir, cache, salt), units):
+            if not ok:
+                failed.append(os.path.relpath(name))
+                sys.stdout.write(text)
+    if failed:
+        sys.stderr.write("lint: clang-tidy found faults in %d unit(s): %s\n"
+                         % (len(failed), " ".join(failed)))
+    if format_ok and not failed:
+        print("lint: %d sources formatted, %d units clean" % (len(files), len(units)))
+        return 0
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
