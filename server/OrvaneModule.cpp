@@ -8,10 +8,16 @@
 namespace orvane {
 namespace {
 
-// The class object makes one new control per request.
+// The class object makes one new control per request. A control whose
+// device component cannot be made is not made: the request fails with the
+// reason as the error text.
 HRESULT CreateOrvaneX(com::REFIID iid, void** object) {
-  com::Ptr<TOrvaneXControl> control = TOrvaneXControl::Create(OrvaneModule());
-  return control->QueryInterface(iid, object);
+  auto control = TOrvaneXControl::CreateWithForm(OrvaneModule());
+  if (!control) {
+    com::SetLastErrorText("OrvaneX: " + control.Error());
+    return com::E_UNEXPECTED;
+  }
+  return (*control)->QueryInterface(iid, object);
 }
 
 std::vector<com::ClassRegistration> ModuleClasses() {

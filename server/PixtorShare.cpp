@@ -35,13 +35,18 @@ Shared& State() {
 
 }  // namespace
 
-PixtorShare::PixtorShare(TIREvent onIrCommand, const ControllerConfigSource& config)
-    : m_listener(std::make_shared<Listener>()) {
-  m_listener->handler = std::move(onIrCommand);
+Expected<std::unique_ptr<PixtorShare>> PixtorShare::Create(TIREvent onIrCommand,
+                                                           const ControllerConfigSource& config) {
+  auto listener = std::make_shared<Listener>();
+  listener->handler = std::move(onIrCommand);
   Shared& shared = State();
   std::lock_guard lifecycle(shared.lifecycle);
   if (!shared.pixtor) {
-    shared.pixtor = std::make_unique<TPixtor>(config());
+    auto made = TPixtor::Create(config());
+    if (!made) {
+      return Expected<std::unique_ptr<PixtorShare>>::Failure(made.Error());
+    }
+    shared.pixtor = std::move(*made);
     // Every code goes to every instance, in the order received.
     shared.pixtor->SetOnIrCommand([&shared](BYTE RemoteType, BYTE RemoteKey, bool Toggle) {
       std::vector<std::shared_ptr<Listener>> listeners;
@@ -56,10 +61,15 @@ PixtorShare::PixtorShare(TIREvent onIrCommand, const ControllerConfigSource& con
     });
   }
   ++shared.users;
-  m_pixtor = shared.pixtor.get();
-  std::lock_guard lock(shared.listenersMutex);
-  shared.listeners.push_back(m_listener);
+  {
+    std::lock_guard lock(shared.listenersMutex);
+    shared.listeners.push_back(listener);
+  }
+  return std::unique_ptr<PixtorShare>(new PixtorShare(*shared.pixtor, std::move(listener)));
 }
+
+PixtorShare::PixtorShare(TPixtor& pixtor, std::shared_ptr<Listener> listener)
+    : m_pixtor(&pixtor), m_listener(std::move(listener)) {}
 
 PixtorShare::~PixtorShare() {
   Shared& shared = State();

@@ -30,10 +30,11 @@ using ControllerConfigSource = std::function<hid::ControllerConfig()>;
 class PixtorShare {
  public:
   // Joins the process's component, making it from `config` when there is
-  // none yet. `onIrCommand` receives every remote-control code on the
-  // reading thread until this share is destroyed.
-  explicit PixtorShare(TIREvent onIrCommand,
-                       const ControllerConfigSource& config = hid::DefaultControllerConfig);
+  // none yet (which fails when the component cannot be made).
+  // `onIrCommand` receives every remote-control code on the reading thread
+  // until this share is destroyed.
+  static Expected<std::unique_ptr<PixtorShare>> Create(
+      TIREvent onIrCommand, const ControllerConfigSource& config = hid::DefaultControllerConfig);
   // After it returns, `onIrCommand` runs no more and will not be called
   // again. The last share destroys the component.
   ~PixtorShare();
@@ -49,6 +50,8 @@ class PixtorShare {
   struct Listener;
 
  private:
+  PixtorShare(TPixtor& pixtor, std::shared_ptr<Listener> listener);
+
   TPixtor* m_pixtor;
   std::shared_ptr<Listener> m_listener;
 };

@@ -55,8 +55,17 @@ com::Ptr<com::IDispatch> DefaultFont() {
 
 }  // namespace
 
-TOrvaneX::TOrvaneX(FormEvents& events, const ControllerConfigSource& config)
-    : m_events(events), m_font(DefaultFont()) {
+Expected<std::unique_ptr<TOrvaneX>> TOrvaneX::Create(FormEvents& events,
+                                                     const ControllerConfigSource& config) {
+  std::unique_ptr<TOrvaneX> form(new TOrvaneX(events));
+  // Step 2: the creation handler runs at the end of construction.
+  if (Status created = form->ActiveFormCreate(config); !created) {
+    return Expected<std::unique_ptr<TOrvaneX>>::Failure(created.Error());
+  }
+  return form;
+}
+
+TOrvaneX::TOrvaneX(FormEvents& events) : m_events(events), m_font(DefaultFont()) {
   // Step 1: the form resource: settings above, LcdContent empty, and the
   // window, hidden on a parking window of its own.
   RegisterFormClasses(&TOrvaneX::FormWndProc);
@@ -64,8 +73,6 @@ TOrvaneX::TOrvaneX(FormEvents& events, const ControllerConfigSource& config)
                                     nullptr, nullptr, nullptr);
   m_hWnd = user::CreateWindowExA(0, kFormClass, m_properties.caption.c_str(), user::WS_CHILD, 0, 0,
                                  kDesignWidth, kDesignHeight, m_parking, nullptr, nullptr, this);
-  // Step 2: the creation handler runs at the end of construction.
-  ActiveFormCreate(config);
 }
 
 TOrvaneX::~TOrvaneX() {
@@ -83,12 +90,16 @@ TOrvaneX::~TOrvaneX() {
 
 // Makes (or, for a second form of the process, joins) the device component
 // and hears its remote-control codes.
-void TOrvaneX::ActiveFormCreate(const ControllerConfigSource& config) {
-  m_pixtor = std::make_unique<PixtorShare>(
-      [this](BYTE RemoteType, BYTE RemoteKey, bool Toggle) {
-        Pixtor1IrCommand(RemoteType, RemoteKey, Toggle);
-      },
-      config);
+Status TOrvaneX::ActiveFormCreate(const ControllerConfigSource& config) {
+  auto share =
+      PixtorShare::Create([this](BYTE RemoteType, BYTE RemoteKey,
+                                 bool Toggle) { Pixtor1IrCommand(RemoteType, RemoteKey, Toggle); },
+                          config);
+  if (!share) {
+    return Status::Failure(share.Error());
+  }
+  m_pixtor = std::move(*share);
+  return Success();
 }
 
 // Gives up this form's share; the process's last form destroys the

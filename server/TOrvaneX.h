@@ -69,9 +69,10 @@ class TOrvaneX {
 
   // Creation: loads the form's settings, makes its window hidden on a
   // parking window, then runs ActiveFormCreate. `config` makes the device
-  // component when this is the process's first form.
-  explicit TOrvaneX(FormEvents& events,
-                    const ControllerConfigSource& config = hid::DefaultControllerConfig);
+  // component when this is the process's first form; the creation fails
+  // when that component cannot be made.
+  static Expected<std::unique_ptr<TOrvaneX>> Create(
+      FormEvents& events, const ControllerConfigSource& config = hid::DefaultControllerConfig);
   // Destruction: raises OnDestroy (when the events are bound), then runs
   // ActiveFormDestroy and destroys the window.
   ~TOrvaneX();
@@ -117,7 +118,8 @@ class TOrvaneX {
   static LRESULT FormWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
-  void ActiveFormCreate(const ControllerConfigSource& config);
+  explicit TOrvaneX(FormEvents& events);
+  Status ActiveFormCreate(const ControllerConfigSource& config);
   void ActiveFormDestroy();
   void Pixtor1IrCommand(BYTE RemoteType, BYTE RemoteKey, bool Toggle);
   void RaiseFormEvent(com::DISPID id);

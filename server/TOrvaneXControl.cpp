@@ -38,13 +38,23 @@ HRESULT PutText(std::string& field, com::BSTR value) {
 
 }  // namespace
 
-TOrvaneXControl::TOrvaneXControl(com::ServerModule& module, const ControllerConfigSource& config)
+Expected<com::Ptr<TOrvaneXControl>> TOrvaneXControl::CreateWithForm(
+    com::ServerModule& module, const ControllerConfigSource& config) {
+  com::Ptr<TOrvaneXControl> control = Create(module);
+  // Creation steps 1 and 2 run inside the form's creation; step 3 binds its
+  // events, after OnCreate has passed.
+  auto form = TOrvaneX::Create(static_cast<FormEvents&>(*control.Get()), config);
+  if (!form) {
+    return Expected<com::Ptr<TOrvaneXControl>>::Failure(form.Error());
+  }
+  control->m_form = std::move(*form);
+  control->m_form->BindEvents();
+  return control;
+}
+
+TOrvaneXControl::TOrvaneXControl(com::ServerModule& module)
     : m_moduleRef(module), m_events(*this, kIidIOrvaneXEvents, 1) {
   AddConnectionPoint(m_events);
-  // Creation steps 1 and 2 run inside the form's construction; step 3 binds
-  // its events, after OnCreate has passed.
-  m_form = std::make_unique<TOrvaneX>(static_cast<FormEvents&>(*this), config);
-  m_form->BindEvents();
 }
 
 TOrvaneXControl::~TOrvaneXControl() {

@@ -21,11 +21,14 @@ class TOrvaneXControl final
                          com::ConnectionPointContainerImpl, com::IOleWindow, com::IViewObject>,
       private FormEvents {
  public:
-  // `module` counts this control as a live object of the module while it
-  // exists; `config` makes the device component for the process's first
-  // control.
-  explicit TOrvaneXControl(com::ServerModule& module,
-                           const ControllerConfigSource& config = hid::DefaultControllerConfig);
+  // A new control with its form. `module` counts it as a live object of the
+  // module while it exists; `config` makes the device component for the
+  // process's first control. Fails when that component cannot be made.
+  static Expected<com::Ptr<TOrvaneXControl>> CreateWithForm(
+      com::ServerModule& module,
+      const ControllerConfigSource& config = hid::DefaultControllerConfig);
+  // Only through CreateWithForm (the object template needs it public).
+  explicit TOrvaneXControl(com::ServerModule& module);
   ~TOrvaneXControl() override;
 
   // IOrvaneX and IOrvaneXEvents as the type library publishes them.

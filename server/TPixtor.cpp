@@ -57,10 +57,19 @@ Picture StretchToFrame(const Picture& picture) {
 
 }  // namespace
 
-TPixtor::TPixtor(hid::ControllerConfig config) : m_about(kAboutText) {
+Expected<std::unique_ptr<TPixtor>> TPixtor::Create(hid::ControllerConfig config) {
+  // Step 2 (the one that can fail): the controller.
+  auto controller = hid::Controller::Create(std::move(config));
+  if (!controller) {
+    return Expected<std::unique_ptr<TPixtor>>::Failure(controller.Error());
+  }
+  return std::unique_ptr<TPixtor>(new TPixtor(std::move(*controller)));
+}
+
+TPixtor::TPixtor(std::unique_ptr<hid::Controller> controller)
+    : m_about(kAboutText), m_controller(std::move(controller)) {
   // Step 1: the fields' start values are their initialisers.
-  // Step 2: the controller.
-  m_controller = std::make_unique<hid::Controller>(std::move(config));
+  // Step 2: the controller, made by Create.
   // Step 3: the change handler; the controller enumerates at once and may
   // claim the display, which then receives its start-up reports.
   m_controller->SetOnDeviceChange([this](hid::Controller&) { HandleDeviceChange(); });

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Expected.h"
 #include "platform/Types.h"
 #include "platform/hid/Controller.h"
 #include "server/Picture.h"
@@ -36,8 +37,10 @@ class TPixtor {
   static constexpr int kFrameHeight = 64;
 
   // Creates the HID controller from `config`, claims the display when one is
-  // present, and clears it.
-  explicit TPixtor(hid::ControllerConfig config = hid::DefaultControllerConfig());
+  // present, and clears it. Fails when the controller cannot be made (its
+  // window, watcher threads or their descriptors).
+  static Expected<std::unique_ptr<TPixtor>> Create(
+      hid::ControllerConfig config = hid::DefaultControllerConfig());
   // Clears the display, darkens the LEDs, switches the modes off and
   // releases the device.
   ~TPixtor();
@@ -86,6 +89,7 @@ class TPixtor {
   std::string HeldDevicePath() const;
 
  private:
+  explicit TPixtor(std::unique_ptr<hid::Controller> controller);
   using Report = std::array<BYTE, 8>;
   enum class FrameMode { Full, ChangedOnly };
 

@@ -1,5 +1,6 @@
 #include "platform/com/ClassFactory.h"
 
+#include "platform/com/Boundary.h"
 #include "platform/com/ServerModule.h"
 
 namespace com {
@@ -18,7 +19,7 @@ HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object)
   *object = nullptr;
   if (outer != nullptr) return CLASS_E_NOAGGREGATION;
   if (m_registration.create == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
-  return m_registration.create(iid, object);
+  return CatchAtBoundary("CreateInstance", [&] { return m_registration.create(iid, object); });
 }
 
 HRESULT ClassFactory::LockServer(BOOL lock) {

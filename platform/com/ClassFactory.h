@@ -14,7 +14,9 @@ struct IClassFactory : IUnknown {
   using Base = IUnknown;
 
   // A new object's interface `iid`. CLASS_E_NOAGGREGATION when `outer` is
-  // given: no class of the suite is built to be aggregated.
+  // given: no class of the suite is built to be aggregated. A class that
+  // cannot make its object fails with a result code and the reason as the
+  // thread's last error text (GetLastErrorText).
   virtual HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) = 0;
   // While locked, the module stays loaded even without objects.
   virtual HRESULT LockServer(BOOL lock) = 0;

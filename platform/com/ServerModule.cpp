@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/com/Boundary.h"
+
 namespace com {
 namespace {
 
@@ -47,14 +49,16 @@ ServerModule* ServerModule::FindLoaded(const GUID& libid) {
 HRESULT ServerModule::GetClassObject(REFCLSID clsid, REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
-  const auto it = std::find_if(m_classes.begin(), m_classes.end(),
-                               [&](const ClassRegistration& c) { return c.clsid == clsid; });
-  if (it == m_classes.end() || it->create == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
-  Ptr<ClassFactory> factory = ClassFactory::Create(*this, *it);
-  return factory->QueryInterface(iid, object);
+  return CatchAtBoundary("DllGetClassObject", [&] {
+    const auto it = std::find_if(m_classes.begin(), m_classes.end(),
+                                 [&](const ClassRegistration& c) { return c.clsid == clsid; });
+    if (it == m_classes.end() || it->create == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
+    Ptr<ClassFactory> factory = ClassFactory::Create(*this, *it);
+    return factory->QueryInterface(iid, object);
+  });
 }
 
-HRESULT ServerModule::CanUnloadNow() const {
+HRESULT ServerModule::CanUnloadNow() const noexcept {
   return m_objects.load(std::memory_order_acquire) == 0 &&
                  m_locks.load(std::memory_order_acquire) == 0
              ? S_OK

@@ -13,6 +13,9 @@
 //   extern "C" HRESULT DllRegisterServer() { return g_module.RegisterServer(); }
 //   extern "C" HRESULT DllUnregisterServer() { return g_module.UnregisterServer(); }
 //
+// No exception leaves the four: each returns a result code, with the reason
+// of a failure as the thread's last error text (see CatchAtBoundary).
+//
 // Each object of the module keeps a ModuleRef member, so the module stays
 // loaded while any object lives.
 
@@ -65,7 +68,7 @@ class ServerModule {
   HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** object);
   // DllCanUnloadNow: S_OK when no object lives and no lock is held, else
   // S_FALSE.
-  HRESULT CanUnloadNow() const;
+  HRESULT CanUnloadNow() const noexcept;
 
   void ObjectCreated() { m_objects.fetch_add(1, std::memory_order_relaxed); }
   void ObjectDestroyed() { m_objects.fetch_sub(1, std::memory_order_acq_rel); }
@@ -91,6 +94,9 @@ class ServerModule {
   static ServerModule* FindLoaded(const GUID& libid);
 
  private:
+  HRESULT WriteRegistration();
+  HRESULT RemoveRegistration();
+
   const TypeLibDesc* m_typeLib;
   std::vector<ClassRegistration> m_classes;
   std::atomic<long> m_objects{0};

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/com/Boundary.h"
 #include "platform/com/RegistryText.h"
 #include "platform/com/ServerModule.h"
 #include "platform/registry/Registry.h"
@@ -115,6 +116,10 @@ std::string ServerModule::ModulePath() const {
 }
 
 HRESULT ServerModule::RegisterServer() {
+  return CatchAtBoundary("DllRegisterServer", [this] { return WriteRegistration(); });
+}
+
+HRESULT ServerModule::WriteRegistration() {
   const std::string modulePath = ModulePath();
   if (modulePath.empty()) {
     SetLastErrorText("cannot tell which file this module was loaded from");
@@ -146,6 +151,10 @@ HRESULT ServerModule::RegisterServer() {
 }
 
 HRESULT ServerModule::UnregisterServer() {
+  return CatchAtBoundary("DllUnregisterServer", [this] { return RemoveRegistration(); });
+}
+
+HRESULT ServerModule::RemoveRegistration() {
   if (m_typeLib != nullptr) {
     Writer out;
     out.Remove(LibraryKey(*m_typeLib));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Expected.h"
 #include "platform/Types.h"
 
 namespace hid {
@@ -82,8 +83,9 @@ class Backend {
   virtual OpenResult Open(const std::string& path) = 0;
 
   // Starts reporting possible changes of the device set through `onChange`,
-  // which may be called from any thread until StopWatching returns.
-  virtual void StartWatching(ChangeCallback onChange) = 0;
+  // which may be called from any thread until StopWatching returns. Fails
+  // when the watching cannot be set up (its thread or descriptors).
+  virtual Status StartWatching(ChangeCallback onChange) = 0;
   virtual void StopWatching() = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "platform/hid/BusyRetryBackend.h"
 
 #include <algorithm>
+#include <string>
+#include <system_error>
 
 namespace hid {
 
@@ -73,15 +75,22 @@ bool BusyRetryBackend::HasBusyDevices() const {
   return !m_busy.empty();
 }
 
-void BusyRetryBackend::StartWatching(ChangeCallback onChange) {
+Status BusyRetryBackend::StartWatching(ChangeCallback onChange) {
   StopWatching();
   m_onChange = std::move(onChange);
-  m_inner->StartWatching(m_onChange);
+  if (Status watching = m_inner->StartWatching(m_onChange); !watching) {
+    return watching;
+  }
   {
     std::lock_guard lock(m_mutex);
     m_stopping = false;
   }
-  m_retrier = std::thread([this] { RetryLoop(); });
+  try {
+    m_retrier = std::thread([this] { RetryLoop(); });
+  } catch (const std::system_error& e) {
+    return Status::Failure(std::string("cannot start the retry of busy devices: ") + e.what());
+  }
+  return Success();
 }
 
 void BusyRetryBackend::StopWatching() {

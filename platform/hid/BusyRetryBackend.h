@@ -30,7 +30,7 @@ class BusyRetryBackend : public Backend {
 
   std::vector<std::string> PresentPaths() override;
   OpenResult Open(const std::string& path) override;
-  void StartWatching(ChangeCallback onChange) override;
+  Status StartWatching(ChangeCallback onChange) override;
   void StopWatching() override;
 
   // Tries every busy device once; true when one of them opened (its handle

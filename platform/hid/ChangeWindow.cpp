@@ -1,7 +1,5 @@
 #include "platform/hid/ChangeWindow.h"
 
-#include <stdexcept>
-
 #include "platform/user/Messages.h"
 #include "platform/user/User.h"
 
@@ -43,17 +41,24 @@ void RegisterChangeClass() {
 
 }  // namespace
 
-ChangeWindow::ChangeWindow(std::function<void(bool forced)> onChange)
-    : m_onChange(std::move(onChange)) {
+Expected<std::unique_ptr<ChangeWindow>> ChangeWindow::Create(
+    std::function<void(bool forced)> onChange) {
+  std::unique_ptr<ChangeWindow> window(new ChangeWindow(std::move(onChange)));
   RegisterChangeClass();
-  m_window = user::CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, user::HWND_MESSAGE, nullptr,
-                                   nullptr, &m_onChange);
-  if (m_window == nullptr) {
-    throw std::runtime_error("HID controller: cannot create its message-only window");
+  window->m_window = user::CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, user::HWND_MESSAGE,
+                                           nullptr, nullptr, &window->m_onChange);
+  if (window->m_window == nullptr) {
+    return Expected<std::unique_ptr<ChangeWindow>>::Failure(
+        "HID controller: cannot create its message-only window");
   }
+  return window;
 }
 
+ChangeWindow::ChangeWindow(std::function<void(bool forced)> onChange)
+    : m_onChange(std::move(onChange)) {}
+
 ChangeWindow::~ChangeWindow() {
+  if (m_window == nullptr) return;
   user::SetWindowLongPtrA(m_window, user::GWLP_USERDATA, 0);
   user::DestroyWindow(m_window);
 }

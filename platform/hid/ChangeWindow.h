@@ -5,15 +5,18 @@
 // handler always runs on the creating thread, between its other messages.
 
 #include <functional>
+#include <memory>
 
+#include "platform/Expected.h"
 #include "platform/Types.h"
 
 namespace hid {
 
 class ChangeWindow {
  public:
-  // `onChange` runs on the creating thread for every posted report.
-  explicit ChangeWindow(std::function<void(bool forced)> onChange);
+  // `onChange` runs on the creating thread for every posted report. Fails
+  // when the window cannot be created.
+  static Expected<std::unique_ptr<ChangeWindow>> Create(std::function<void(bool forced)> onChange);
   ~ChangeWindow();
   ChangeWindow(const ChangeWindow&) = delete;
   ChangeWindow& operator=(const ChangeWindow&) = delete;
@@ -23,6 +26,8 @@ class ChangeWindow {
   void Post(bool forced);
 
  private:
+  explicit ChangeWindow(std::function<void(bool forced)> onChange);
+
   std::function<void(bool forced)> m_onChange;
   HWND m_window = nullptr;
 };

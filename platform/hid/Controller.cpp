@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/Diagnostics.h"
 #include "platform/hid/ChangeWindow.h"
 
 namespace hid {
@@ -14,12 +15,25 @@ struct Controller::Notifier {
   std::unique_ptr<ChangeWindow> window;
 };
 
+Expected<std::unique_ptr<Controller>> Controller::Create(ControllerConfig config) {
+  std::unique_ptr<Controller> controller(new Controller(std::move(config)));
+  if (Status started = controller->Start(); !started) {
+    return Expected<std::unique_ptr<Controller>>::Failure(started.Error());
+  }
+  return controller;
+}
+
 Controller::Controller(ControllerConfig config)
-    : m_config(std::move(config)), m_notifier(std::make_unique<Notifier>()) {
+    : m_config(std::move(config)), m_notifier(std::make_unique<Notifier>()) {}
+
+Status Controller::Start() {
   Backend::ChangeCallback onChange;
   if (m_config.notifications == Notifications::ThreadMessages) {
-    m_notifier->window =
-        std::make_unique<ChangeWindow>([this](bool forced) { DeviceChange(forced); });
+    auto window = ChangeWindow::Create([this](bool forced) { DeviceChange(forced); });
+    if (!window) {
+      return Status::Failure(window.Error());
+    }
+    m_notifier->window = std::move(*window);
     // The first notification: handled when this thread first runs its
     // messages, and forced, so that the owner sees the devices once more
     // after its construction has finished.
@@ -33,8 +47,11 @@ Controller::Controller(ControllerConfig config)
     };
   }
   for (const auto& backend : m_config.backends) {
-    backend->StartWatching(onChange);
+    if (Status watching = backend->StartWatching(onChange); !watching) {
+      return watching;
+    }
   }
+  return Success();
 }
 
 Controller::~Controller() {
@@ -65,12 +82,16 @@ void Controller::SetOnDeviceData(DeviceDataEvent handler) {
   }
   for (const auto& device : m_devices) {
     if (device->m_claimed && device->IsPluggedIn()) {
-      StartReading(*device);
+      if (Status reading = StartReading(*device); !reading) {
+        // The device stays claimed and takes output reports; its input
+        // cannot be read.
+        platform::Diagnose("HID device %s: %s", device->Path().c_str(), reading.Error().c_str());
+      }
     }
   }
 }
 
-void Controller::StartReading(Device& device) {
+Status Controller::StartReading(Device& device) {
   // A reading thread that finds its device gone asks for an enumeration
   // through the creating thread's messages; scripted runs say themselves
   // when devices change.
@@ -78,7 +99,7 @@ void Controller::StartReading(Device& device) {
   if (m_notifier->window) {
     onGone = [window = m_notifier->window.get()] { window->Post(false); };
   }
-  device.StartReading([this] { return DataHandler(); }, std::move(onGone));
+  return device.StartReading([this] { return DataHandler(); }, std::move(onGone));
 }
 
 DeviceDataEvent Controller::DataHandler() const {
@@ -111,7 +132,14 @@ bool Controller::CheckOutByMatch(Device*& slot, const DeviceMatch& match) {
       reading = static_cast<bool>(m_onDeviceData);
     }
     if (reading) {
-      StartReading(device);
+      if (Status started = StartReading(device); !started) {
+        // A device whose input cannot be read is not handed out.
+        platform::Diagnose("HID device %s: %s", device.Path().c_str(), started.Error().c_str());
+        device.m_claimed = false;
+        device.CloseHandles();
+        ++it;
+        continue;
+      }
     }
     slot = &device;
     return true;

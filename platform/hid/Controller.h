@@ -25,6 +25,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Expected.h"
 #include "platform/Types.h"
 #include "platform/hid/Backend.h"
 #include "platform/hid/Device.h"
@@ -50,7 +51,9 @@ using DeviceMatch = std::function<bool(const Device& device)>;
 
 class Controller {
  public:
-  explicit Controller(ControllerConfig config);
+  // A controller that notifies and watches its backends. Fails when its
+  // hidden window or a backend's watcher cannot be made.
+  static Expected<std::unique_ptr<Controller>> Create(ControllerConfig config);
   // Releases every device it still holds (stopping their reading threads)
   // and stops change notification.
   ~Controller();
@@ -84,13 +87,16 @@ class Controller {
  private:
   struct Notifier;
 
+  explicit Controller(ControllerConfig config);
+  Status Start();
+
   // Enumerates every backend; true when devices were added or removed.
   bool Enumerate();
   // Closes the handles of every device that is not claimed, once the change
   // handler had its chance to claim the new ones.
   void CloseUnclaimed();
   DeviceDataEvent DataHandler() const;
-  void StartReading(Device& device);
+  Status StartReading(Device& device);
 
   ControllerConfig m_config;
   std::vector<std::unique_ptr<Device>> m_devices;

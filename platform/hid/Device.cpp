@@ -76,10 +76,10 @@ void Device::MarkUnplugged() {
   CloseHandles();
 }
 
-void Device::StartReading(DataSource source, std::function<void()> onGone) {
-  m_reader.Start([this, source = std::move(source),
-                  onGone = std::move(onGone)](int stopFd) { ReadLoop(source, onGone, stopFd); },
-                 "a HID reading thread");
+Status Device::StartReading(DataSource source, std::function<void()> onGone) {
+  return m_reader.Start([this, source = std::move(source), onGone = std::move(onGone)](
+                            int stopFd) { ReadLoop(source, onGone, stopFd); },
+                        "a HID reading thread");
 }
 
 void Device::StopReading() {

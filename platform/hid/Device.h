@@ -62,7 +62,7 @@ class Device {
   void MarkUnplugged();
   // Starts the reading thread, which takes the data handler from `source`
   // for every report and calls `onGone` once when it finds the device gone.
-  void StartReading(DataSource source, std::function<void()> onGone);
+  Status StartReading(DataSource source, std::function<void()> onGone);
   // Tells the reading thread to stop and waits for it to end.
   void StopReading();
   void ReadLoop(const DataSource& source, const std::function<void()>& onGone, int stopFd);

@@ -1,20 +1,22 @@
 #include "platform/hid/InputQueue.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <system_error>
+
+#include "platform/EventFd.h"
 
 namespace hid {
 
-InputQueue::InputQueue() : m_eventFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-  if (m_eventFd < 0) {
-    throw std::system_error(errno, std::generic_category(), "eventfd for HID input");
+Expected<std::unique_ptr<InputQueue>> InputQueue::Create() {
+  Expected<int> eventFd = platform::MakeEventFd("HID input");
+  if (!eventFd) {
+    return Expected<std::unique_ptr<InputQueue>>::Failure(eventFd.Error());
   }
+  return std::unique_ptr<InputQueue>(new InputQueue(*eventFd));
 }
 
 InputQueue::~InputQueue() {
@@ -29,8 +31,7 @@ void InputQueue::Push(std::vector<BYTE> report) {
     }
     m_reports.push_back(std::move(report));
   }
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t ignored = write(m_eventFd, &one, sizeof one);
+  platform::SignalEventFd(m_eventFd);
 }
 
 void InputQueue::Close() {
@@ -38,8 +39,7 @@ void InputQueue::Close() {
     std::lock_guard lock(m_mutex);
     m_closed = true;
   }
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t ignored = write(m_eventFd, &one, sizeof one);
+  platform::SignalEventFd(m_eventFd);
   m_drained.notify_all();
 }
 

@@ -8,17 +8,20 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
 
+#include "platform/Expected.h"
 #include "platform/hid/Backend.h"
 
 namespace hid {
 
 class InputQueue {
  public:
-  InputQueue();
+  // Fails when its eventfd cannot be made.
+  static Expected<std::unique_ptr<InputQueue>> Create();
   ~InputQueue();
   InputQueue(const InputQueue&) = delete;
   InputQueue& operator=(const InputQueue&) = delete;
@@ -39,6 +42,7 @@ class InputQueue {
   bool WaitDrained(std::chrono::milliseconds timeout);
 
  private:
+  explicit InputQueue(int eventFd) : m_eventFd(eventFd) {}
   bool TakeLocked(std::span<BYTE> buffer, ReadResult& result);
 
   mutable std::mutex m_mutex;

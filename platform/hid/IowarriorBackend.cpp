@@ -147,10 +147,10 @@ std::string DeniedNodeMessage(const std::string& path, int error) {
   return text;
 }
 
-void IowarriorBackend::StartWatching(ChangeCallback onChange) {
+Status IowarriorBackend::StartWatching(ChangeCallback onChange) {
   StopWatching();
   m_onChange = std::move(onChange);
-  m_watcher.Start([this](int stopFd) { WatchLoop(stopFd); }, "IO-Warrior hot-plug");
+  return m_watcher.Start([this](int stopFd) { WatchLoop(stopFd); }, "IO-Warrior hot-plug");
 }
 
 void IowarriorBackend::StopWatching() {

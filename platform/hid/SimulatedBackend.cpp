@@ -15,9 +15,12 @@ struct SimLog {
 };
 
 struct SimulatedBackend::SimDevice {
+  explicit SimDevice(std::unique_ptr<InputQueue> made) : queue(std::move(made)), input(*queue) {}
+
   std::string path;
   DeviceInfo info;
-  InputQueue input;
+  std::unique_ptr<InputQueue> queue;
+  InputQueue& input;
   std::mutex mutex;
   bool writesFail = false;
   std::atomic<int> openHandles{0};
@@ -72,11 +75,15 @@ SimulatedBackend::SimulatedBackend() : m_log(std::make_shared<SimLog>()) {}
 SimulatedBackend::~SimulatedBackend() = default;
 
 std::string SimulatedBackend::AddDevice(WORD vendorId, WORD productId, WORD inputReportByteLength) {
+  auto queue = InputQueue::Create();
+  if (!queue) {
+    return {};
+  }
   std::string path;
   {
     std::lock_guard lock(m_mutex);
     path = "sim:" + std::to_string(m_nextId++);
-    auto device = std::make_shared<SimDevice>();
+    auto device = std::make_shared<SimDevice>(std::move(*queue));
     device->path = path;
     device->info = {vendorId, productId, inputReportByteLength};
     m_devices.emplace(path, std::move(device));
@@ -196,9 +203,10 @@ OpenResult SimulatedBackend::Open(const std::string& path) {
           std::make_unique<SimHandle>(found->second, m_log)};
 }
 
-void SimulatedBackend::StartWatching(ChangeCallback onChange) {
+Status SimulatedBackend::StartWatching(ChangeCallback onChange) {
   std::lock_guard lock(m_callbackMutex);
   m_onChange = std::move(onChange);
+  return Success();
 }
 
 void SimulatedBackend::StopWatching() {

@@ -28,7 +28,8 @@ class SimulatedBackend : public Backend {
   SimulatedBackend();
   ~SimulatedBackend() override;
 
-  // A device becomes present; returns its path ("sim:N"). Raises a change.
+  // A device becomes present; returns its path ("sim:N"), or "" when its
+  // input queue cannot be made. Raises a change.
   std::string AddDevice(WORD vendorId, WORD productId, WORD inputReportByteLength);
 
   // The device is unplugged: its open handles find it gone. Raises a change.
@@ -66,7 +67,7 @@ class SimulatedBackend : public Backend {
   // Backend
   std::vector<std::string> PresentPaths() override;
   OpenResult Open(const std::string& path) override;
-  void StartWatching(ChangeCallback onChange) override;
+  Status StartWatching(ChangeCallback onChange) override;
   void StopWatching() override;
 
   struct SimDevice;

@@ -1,13 +1,12 @@
 #include "platform/hid/StoppableThread.h"
 
-#include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdint>
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include "platform/EventFd.h"
 
 namespace hid {
 
@@ -15,28 +14,29 @@ StoppableThread::~StoppableThread() {
   Stop();
 }
 
-void StoppableThread::Start(Body body, const char* what) {
+Status StoppableThread::Start(Body body, const char* what) {
   if (m_thread.joinable()) {
-    return;
+    return Success();
   }
-  m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (m_stopFd < 0) {
-    throw std::system_error(errno, std::generic_category(), std::string("eventfd for ") + what);
+  Expected<int> stopFd = platform::MakeEventFd(what);
+  if (!stopFd) {
+    return Status::Failure(stopFd.Error());
   }
+  m_stopFd = *stopFd;
   try {
     m_thread = std::thread([body = std::move(body), stopFd = m_stopFd] { body(stopFd); });
-  } catch (...) {
+  } catch (const std::system_error& e) {
     close(std::exchange(m_stopFd, -1));
-    throw;
+    return Status::Failure(std::string("cannot start ") + what + ": " + e.what());
   }
+  return Success();
 }
 
 void StoppableThread::Stop() {
   if (!m_thread.joinable()) {
     return;
   }
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t ignored = write(m_stopFd, &one, sizeof one);
+  platform::SignalEventFd(m_stopFd);
   m_thread.join();
   close(m_stopFd);
   m_stopFd = -1;

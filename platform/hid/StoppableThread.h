@@ -7,6 +7,8 @@
 #include <functional>
 #include <thread>
 
+#include "platform/Expected.h"
+
 namespace hid {
 
 class StoppableThread {
@@ -19,10 +21,10 @@ class StoppableThread {
   StoppableThread(const StoppableThread&) = delete;
   StoppableThread& operator=(const StoppableThread&) = delete;
 
-  // Starts `body` on a new thread; `what` names the thread in the error
-  // thrown when its stop descriptor cannot be made. Does nothing while a
-  // thread runs.
-  void Start(Body body, const char* what);
+  // Starts `body` on a new thread. Fails, with `what` naming the thread in
+  // the text, when its stop descriptor or the thread cannot be made. Does
+  // nothing while a thread runs.
+  Status Start(Body body, const char* what);
 
   // Makes the stop descriptor readable, waits for the thread to end and
   // closes the descriptor. Does nothing when no thread runs.

@@ -39,13 +39,13 @@ OpenResult VirtualModuleBackend::Open(const std::string& path) {
   return VirtualModuleHandle::Connect(path);
 }
 
-void VirtualModuleBackend::StartWatching(ChangeCallback onChange) {
+Status VirtualModuleBackend::StartWatching(ChangeCallback onChange) {
   StopWatching();
   if (m_socket.empty()) {
-    return;
+    return Success();
   }
   m_onChange = std::move(onChange);
-  m_watcher.Start([this](int stopFd) { WatchLoop(stopFd); }, "the virtual module's watcher");
+  return m_watcher.Start([this](int stopFd) { WatchLoop(stopFd); }, "the virtual module's watcher");
 }
 
 void VirtualModuleBackend::StopWatching() {

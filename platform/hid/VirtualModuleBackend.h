@@ -26,7 +26,7 @@ class VirtualModuleBackend : public Backend {
 
   std::vector<std::string> PresentPaths() override;
   OpenResult Open(const std::string& path) override;
-  void StartWatching(ChangeCallback onChange) override;
+  Status StartWatching(ChangeCallback onChange) override;
   void StopWatching() override;
 
  private:

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "platform/hid/VirtualModuleProtocol.h"
@@ -59,20 +60,29 @@ OpenResult VirtualModuleHandle::Connect(const std::filesystem::path& socketPath)
   }
   const DeviceInfo info{LittleEndian16(hello + 1), LittleEndian16(hello + 3),
                         LittleEndian16(hello + 5)};
-  return {OpenStatus::Opened, info,
-          std::unique_ptr<VirtualModuleHandle>(
-              new VirtualModuleHandle(fd, info.inputReportByteLength))};
+  auto queue = InputQueue::Create();
+  if (!queue) {
+    close(fd);
+    return {};
+  }
+  std::unique_ptr<VirtualModuleHandle> handle(
+      new VirtualModuleHandle(fd, info.inputReportByteLength, std::move(*queue)));
+  try {
+    handle->m_receiver = std::thread([raw = handle.get()] { raw->ReceiveLoop(); });
+  } catch (const std::system_error&) {
+    return {};
+  }
+  return {OpenStatus::Opened, info, std::move(handle)};
 }
 
-VirtualModuleHandle::VirtualModuleHandle(int fd, WORD inputLength)
-    : m_fd(fd), m_inputLength(inputLength) {
-  m_receiver = std::thread([this] { ReceiveLoop(); });
-}
+VirtualModuleHandle::VirtualModuleHandle(int fd, WORD inputLength,
+                                         std::unique_ptr<InputQueue> queue)
+    : m_fd(fd), m_inputLength(inputLength), m_queue(std::move(queue)), m_input(*m_queue) {}
 
 VirtualModuleHandle::~VirtualModuleHandle() {
   // Ends the receiver's blocking recv.
   shutdown(m_fd, SHUT_RDWR);
-  m_receiver.join();
+  if (m_receiver.joinable()) m_receiver.join();
   close(m_fd);
 }
 

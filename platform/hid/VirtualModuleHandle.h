@@ -34,12 +34,13 @@ class VirtualModuleHandle : public DeviceHandle {
   bool Connected() const override;
 
  private:
-  VirtualModuleHandle(int fd, WORD inputLength);
+  VirtualModuleHandle(int fd, WORD inputLength, std::unique_ptr<InputQueue> queue);
   void ReceiveLoop();
 
   const int m_fd;
   const WORD m_inputLength;
-  InputQueue m_input;
+  std::unique_ptr<InputQueue> m_queue;
+  InputQueue& m_input;
 
   std::mutex m_writeMutex;  // one report on the wire at a time
   std::mutex m_mutex;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
@@ -10,7 +9,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+
+#include "platform/Diagnostics.h"
+#include "platform/EventFd.h"
 
 namespace sys {
 namespace {
@@ -93,10 +96,12 @@ PowerEvents::PowerEvents(Handler handler) : m_handler(std::move(handler)) {
                           &Bus::OnPrepareForSleep, bus.get()) < 0) {
     return;
   }
-  m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (m_stopFd < 0) {
+  Expected<int> stopFd = platform::MakeEventFd("power notifications");
+  if (!stopFd) {
+    platform::Diagnose("%s", stopFd.Error().c_str());
     return;
   }
+  m_stopFd = *stopFd;
   m_bus = std::move(bus);
   m_listening = true;
   m_thread = std::thread([this] { Run(); });

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "platform/Diagnostics.h"
+#include "platform/EventFd.h"
 #include "platform/file/Xdg.h"
 #include "platform/user/DirectoryFrames.h"
 #include "platform/user/EndpointRequests.h"
@@ -112,8 +112,9 @@ Endpoint* Endpoint::Start() {
     ::close(fd);
     return nullptr;
   }
-  const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake < 0) {
+  const Expected<int> wake = platform::MakeEventFd("the window directory entry");
+  if (!wake) {
+    platform::Diagnose("%s", wake.Error().c_str());
     ::unlink(finalPath.c_str());
     ::close(fd);
     return nullptr;
@@ -121,7 +122,7 @@ Endpoint* Endpoint::Start() {
   g_socketPath = new std::string(finalPath);
   std::atexit(RemoveSocketAtExit);
   // Never destroyed: the thread serves until the process ends.
-  auto* endpoint = new Endpoint(fd, wake);
+  auto* endpoint = new Endpoint(fd, *wake);
   std::thread([endpoint] { endpoint->Run(); }).detach();
   return endpoint;
 }

@@ -43,6 +43,9 @@ LRESULT SendCrossThread(const std::shared_ptr<ThreadQueue>& target, HWND hwnd, U
     LRESULT result = 0;
   };
   auto self = ThreadQueue::Current();
+  if (!self) {
+    return 0;
+  }
   auto state = std::make_shared<State>();
   auto sent = std::make_shared<SentMessage>();
   sent->hwnd = hwnd;
@@ -146,6 +149,9 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     return -1;
   }
   auto queue = ThreadQueue::Current();
+  if (!queue) {
+    return -1;
+  }
   return queue->Next(msg, hwnd, filterMin, filterMax, true, true) == ThreadQueue::Take::kQuit
              ? FALSE
              : TRUE;
@@ -156,6 +162,9 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     return FALSE;
   }
   auto queue = ThreadQueue::Current();
+  if (!queue) {
+    return FALSE;
+  }
   return queue->Next(msg, hwnd, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0, false) ==
                  ThreadQueue::Take::kNothing
              ? FALSE
@@ -180,7 +189,8 @@ LRESULT DispatchMessageA(const MSG* msg) {
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hwnd == nullptr) {
-    return ThreadQueue::Current()->Post(MSG{nullptr, msg, wParam, lParam, 0, {}}) ? TRUE : FALSE;
+    auto queue = ThreadQueue::Current();
+    return queue && queue->Post(MSG{nullptr, msg, wParam, lParam, 0, {}}) ? TRUE : FALSE;
   }
   if (!detail::IsLocalHandle(hwnd)) {
     return directory::PostMessageTo(hwnd, msg, wParam, lParam) ? TRUE : FALSE;
@@ -193,7 +203,7 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(int exitCode) {
-  ThreadQueue::Current()->PostQuit(exitCode);
+  if (auto queue = ThreadQueue::Current()) queue->PostQuit(exitCode);
 }
 
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -232,7 +242,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
       return 0;
     }
   }
-  return ThreadQueue::Current()->SetTimer(hwnd, id, elapseMs, proc);
+  auto queue = ThreadQueue::Current();
+  return queue ? queue->SetTimer(hwnd, id, elapseMs, proc) : 0;
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
@@ -264,7 +275,8 @@ WatchId WatchDescriptor(int fd, short events, std::function<void(short revents)>
   if (fd < 0 || !callback) {
     return 0;
   }
-  return ThreadQueue::Current()->Watch(fd, events, std::move(callback));
+  auto queue = ThreadQueue::Current();
+  return queue ? queue->Watch(fd, events, std::move(callback)) : 0;
 }
 
 int PollWithMessages(pollfd* fds, std::size_t count, int timeoutMs) {

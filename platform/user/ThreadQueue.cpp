@@ -1,7 +1,6 @@
 #include "platform/user/ThreadQueue.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <cstring>
 
 #include "platform/Diagnostics.h"
+#include "platform/EventFd.h"
 #include "platform/user/Presentation.h"
 #include "platform/user/Window.h"
 
@@ -46,13 +46,15 @@ thread_local QueueHolder t_holder;
 
 }  // namespace
 
-ThreadQueue::ThreadQueue()
-    : m_tid(::gettid()), m_eventFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-  if (m_eventFd < 0) {
-    platform::Diagnose("eventfd for a message queue: %s", std::strerror(errno));
-    std::abort();
+Expected<std::shared_ptr<ThreadQueue>> ThreadQueue::Create() {
+  Expected<int> eventFd = platform::MakeEventFd("a message queue");
+  if (!eventFd) {
+    return Expected<std::shared_ptr<ThreadQueue>>::Failure(eventFd.Error());
   }
+  return std::shared_ptr<ThreadQueue>(new ThreadQueue(*eventFd));
 }
+
+ThreadQueue::ThreadQueue(int eventFd) : m_tid(::gettid()), m_eventFd(eventFd) {}
 
 ThreadQueue::~ThreadQueue() {
   ::close(m_eventFd);
@@ -60,7 +62,14 @@ ThreadQueue::~ThreadQueue() {
 
 std::shared_ptr<ThreadQueue> ThreadQueue::Current() {
   if (!t_holder.queue) {
-    t_holder.queue = std::make_shared<ThreadQueue>();
+    auto made = Create();
+    if (!made) {
+      thread_local bool reported = false;
+      if (!reported) platform::Diagnose("%s", made.Error().c_str());
+      reported = true;
+      return nullptr;
+    }
+    t_holder.queue = std::move(*made);
   }
   return t_holder.queue;
 }

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Expected.h"
 #include "platform/user/EventLoop.h"
 #include "platform/user/User.h"
 
@@ -39,12 +40,15 @@ class ThreadQueue {
  public:
   using Clock = std::chrono::steady_clock;
 
-  ThreadQueue();
+  // A queue for the calling thread; fails when its eventfd cannot be made.
+  static Expected<std::shared_ptr<ThreadQueue>> Create();
   ~ThreadQueue();
   ThreadQueue(const ThreadQueue&) = delete;
   ThreadQueue& operator=(const ThreadQueue&) = delete;
 
-  // The calling thread's queue, created on first use.
+  // The calling thread's queue, created on first use; null when it cannot
+  // be created (the reason goes to standard error once per thread), and the
+  // window call that asked for it then fails.
   static std::shared_ptr<ThreadQueue> Current();
   // The calling thread's queue if it has one already.
   static ThreadQueue* CurrentIfAny();
@@ -111,6 +115,8 @@ class ThreadQueue {
              std::size_t moreCount = 0);
 
   const pid_t m_tid;
+  explicit ThreadQueue(int eventFd);
+
   const int m_eventFd;
 
   std::mutex m_mutex;  // guards the lists below

@@ -122,7 +122,8 @@ std::optional<Frame> ReadFrame(int fd, Waiting waiting, int timeoutMs) {
       }
     }
     if (waiting == Waiting::kHandlingSends) {
-      if (!ThreadQueue::Current()->WaitHandlingSends([] { return false; }, fd, left)) {
+      auto queue = ThreadQueue::Current();
+      if (!queue || !queue->WaitHandlingSends([] { return false; }, fd, left)) {
         return std::nullopt;
       }
     } else {

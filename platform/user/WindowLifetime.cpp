@@ -140,6 +140,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   }
   detail::RegisterBuiltinClasses();
   auto queue = detail::ThreadQueue::Current();
+  if (!queue) {
+    return nullptr;
+  }
   auto window = std::make_shared<Window>();
   auto& table = WindowTable::Get();
   bool topLevel = false;

@@ -22,8 +22,9 @@ struct Bench {
     sim->SetRecording(false);
     sim->SetReportSink([this](const std::string&, std::span<const BYTE>) { ++reports; });
     sim->AddDevice(0x07C0, 0x1501, 8);
-    pixtor = std::make_unique<orvane::TPixtor>(
-        hid::ControllerConfig{{sim}, hid::Notifications::Immediate});
+    pixtor = std::move(
+        orvane::TPixtor::Create(hid::ControllerConfig{{sim}, hid::Notifications::Immediate})
+            .Value());
   }
 };
 

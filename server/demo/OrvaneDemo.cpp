@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "platform/user/EventLoop.h"
@@ -69,7 +71,11 @@ void DrawText(orvane::Picture& picture, const std::string& text, int x, int y, i
 }
 
 struct Demo {
-  orvane::TPixtor pixtor;
+  explicit Demo(std::unique_ptr<orvane::TPixtor> made)
+      : component(std::move(made)), pixtor(*component) {}
+
+  std::unique_ptr<orvane::TPixtor> component;
+  orvane::TPixtor& pixtor;
   int frame = 0;
   std::atomic<int> lastKey{-1};
 
@@ -183,7 +189,13 @@ int main(int argc, char** argv) {
   HWND window = user::CreateWindowExA(0, "OrvaneDemo", "", 0, 0, 0, 0, 0, user::HWND_MESSAGE,
                                       nullptr, nullptr, nullptr);
   {
-    Demo demo;
+    auto made = orvane::TPixtor::Create();
+    if (!made) {
+      std::fprintf(stderr, "orvane-demo: %s\n", made.Error().c_str());
+      user::DestroyWindow(window);
+      return 1;
+    }
+    Demo demo(std::move(*made));
     demo.pixtor.SetRotate180(true);
     demo.pixtor.SetOnIrCommand([&demo](BYTE, BYTE key, bool) { demo.lastKey = key; });
     g_demo = &demo;

@@ -103,8 +103,15 @@ bool ReplayRunner::Execute(const ReplayCommand& command, int lineNumber, int& st
     }
     case Kind::Create:
       if (!m_pixtor) {
-        m_pixtor = std::make_unique<orvane::TPixtor>(
-            hid::ControllerConfig{{m_sim}, hid::Notifications::Immediate});
+        auto made =
+            orvane::TPixtor::Create(hid::ControllerConfig{{m_sim}, hid::Notifications::Immediate});
+        if (!made) {
+          m_out.flush();
+          m_err << "line " << lineNumber << ": " << made.Error() << '\n';
+          status = kFailed;
+          return false;
+        }
+        m_pixtor = std::move(*made);
         m_pixtor->SetOnIrCommand([this](BYTE type, BYTE key, bool toggle) {
           Print("ir " + std::to_string(type) + " " + std::to_string(key) + " " +
                 (toggle ? "1" : "0"));

@@ -5,12 +5,15 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "platform/com/Com.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ResourceTable.h"
 #include "platform/gdi/StdFont.h"
 #include "platform/shell/Shell.h"
+#include "platform/user/User.h"
 #include "server/OrvaneXIds.h"
 #include "server/tests/OrvaneXSupport.h"
 #include "testing/ChildProcess.h"
@@ -138,6 +141,40 @@ TEST_F(OrvaneModuleTest, ClassObjectAndUnloadAnswer) {
   EXPECT_TRUE(bits->IsBlack(1, 5));  // the display's frame
   gdi::DeleteObject(toolbox);
   dlclose(module);
+}
+
+// The process is out of descriptors when a control is asked for: its device
+// component cannot start watching for devices, so the class object refuses
+// the control with a result code and the reason, and makes controls again
+// once descriptors are back.
+TEST_F(OrvaneModuleTest, ControlWhoseDeviceComponentCannotBeMadeIsRefusedWithItsReason) {
+  com::Ptr<com::IClassFactory> factory;
+  ASSERT_EQ(com::CoGetClassObject(kClsidOrvaneX, com::CLSCTX_INPROC_SERVER, nullptr,
+                                  com::IID_IClassFactory, factory.PutVoid()),
+            com::S_OK);
+  user::MSG message{};
+  user::PeekMessageA(&message, nullptr, 0, 0, user::PM_NOREMOVE);  // this thread's queue exists
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowestFree = dup(0);
+  ASSERT_GE(lowestFree, 0);
+  close(lowestFree);
+  rlimit none = saved;
+  none.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  com::Ptr<com::IDispatch> control;
+  const HRESULT refused = factory->CreateInstance(nullptr, com::IID_IDispatch, control.PutVoid());
+  const std::string reason = com::GetLastErrorText();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+  EXPECT_EQ(refused, com::E_UNEXPECTED);
+  EXPECT_FALSE(control);
+  EXPECT_NE(reason.find("OrvaneX: eventfd for "), std::string::npos) << reason;
+  EXPECT_NE(reason.find("Too many open files"), std::string::npos) << reason;
+
+  EXPECT_EQ(factory->CreateInstance(nullptr, com::IID_IDispatch, control.PutVoid()), com::S_OK);
+  EXPECT_TRUE(control);
 }
 
 TEST_F(OrvaneModuleTest, TypeLibraryPublishesTheWholeContract) {

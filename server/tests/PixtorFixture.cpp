@@ -42,8 +42,8 @@ PixtorFixture::PixtorFixture() {
 }
 
 void PixtorFixture::Create() {
-  pixtor = std::make_unique<orvane::TPixtor>(
-      hid::ControllerConfig{{sim}, hid::Notifications::Immediate});
+  pixtor = std::move(
+      orvane::TPixtor::Create(hid::ControllerConfig{{sim}, hid::Notifications::Immediate}).Value());
 }
 
 std::vector<std::string> PixtorFixture::Take() {

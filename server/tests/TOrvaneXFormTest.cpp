@@ -40,9 +40,9 @@ class FormTest : public ::testing::Test {
  protected:
   std::unique_ptr<TOrvaneX> MakeForm() {
     auto sim = m_sim;
-    return std::make_unique<TOrvaneX>(m_events, [sim] {
-      return hid::ControllerConfig{{sim}, hid::Notifications::Immediate};
-    });
+    return std::move(TOrvaneX::Create(m_events, [sim] {
+                       return hid::ControllerConfig{{sim}, hid::Notifications::Immediate};
+                     }).Value());
   }
 
   std::shared_ptr<hid::SimulatedBackend> m_sim = std::make_shared<hid::SimulatedBackend>();

@@ -65,8 +65,9 @@ class PropertyRun {
   void Plug() { m_path = m_sim->AddDevice(0x07C0, 0x1501, 8); }
 
   void Create() {
-    m_pixtor = std::make_unique<orvane::TPixtor>(
-        hid::ControllerConfig{{m_sim}, hid::Notifications::Immediate});
+    m_pixtor = std::move(
+        orvane::TPixtor::Create(hid::ControllerConfig{{m_sim}, hid::Notifications::Immediate})
+            .Value());
     m_frameOnGlass = true;
     m_leds = {};
     Check();

@@ -22,7 +22,10 @@ TEST(TPixtorThreadTest, PicturesFromAnotherThreadWhileDevicesComeAndGo) {
   sim->SetReportSink(
       [&](const std::string& path, std::span<const BYTE> bytes) { modules[path].Feed(bytes); });
   std::string path = sim->AddDevice(0x07C0, 0x1501, 8);
-  orvane::TPixtor pixtor(hid::ControllerConfig{{sim}, hid::Notifications::ThreadMessages});
+  auto made =
+      orvane::TPixtor::Create(hid::ControllerConfig{{sim}, hid::Notifications::ThreadMessages});
+  ASSERT_TRUE(made) << made.Error();
+  orvane::TPixtor& pixtor = **made;
   std::atomic<int> keys{0};
   pixtor.SetOnIrCommand([&](BYTE, BYTE key, bool toggle) {
     // A key handler that paints, as clients do.

@@ -25,9 +25,11 @@ TEST(VirtualModuleTest, ComponentDrivesTheModuleProgram) {
   ASSERT_TRUE(module.Running());
   ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(module.Socket()); }));
 
-  auto pixtor = std::make_unique<orvane::TPixtor>(
+  auto made = orvane::TPixtor::Create(
       hid::ControllerConfig{{std::make_shared<hid::VirtualModuleBackend>(module.Socket())},
                             hid::Notifications::ThreadMessages});
+  ASSERT_TRUE(made) << made.Error();
+  auto pixtor = std::move(*made);
   ASSERT_EQ(pixtor->HeldDevicePath(), module.Socket().string());
   std::mutex mutex;
   std::vector<int> keys;

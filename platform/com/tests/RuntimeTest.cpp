@@ -186,6 +186,8 @@ TEST_F(RuntimeTest, CreationErrorsGiveTheirCodes) {
       {"module lacks the exports", noExportsClass, MakeResult(0x8007007F), COM_TEST_NOEXPORTS_PATH},
       {"class registered but not served", tally::kClsidTallyPage, CLASS_E_CLASSNOTAVAILABLE,
        m_modulePath},
+      {"class object whose making throws", tally::kClsidTallyBroken, E_UNEXPECTED,
+       "CreateInstance: tally: this class fails on purpose"},
   };
   for (const auto& c : cases) {
     Ptr<IUnknown> object;

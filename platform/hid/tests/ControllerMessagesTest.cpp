@@ -18,7 +18,9 @@ using hid_test::PumpUntil;
 TEST(ControllerMessagesTest, FirstNotificationComesWhenTheThreadHandlesItsMessages) {
   auto sim = std::make_shared<hid::SimulatedBackend>();
   sim->AddDevice(0x07C0, 0x1501, 8);
-  hid::Controller controller({{sim}, hid::Notifications::ThreadMessages});
+  auto made = hid::Controller::Create({{sim}, hid::Notifications::ThreadMessages});
+  ASSERT_TRUE(made) << made.Error();
+  hid::Controller& controller = **made;
   int calls = 0;
   controller.SetOnDeviceChange([&](hid::Controller&) { ++calls; });
   EXPECT_EQ(calls, 1) << "at once: the present device is new";
@@ -29,7 +31,9 @@ TEST(ControllerMessagesTest, FirstNotificationComesWhenTheThreadHandlesItsMessag
 
 TEST(ControllerMessagesTest, ChangesFromOtherThreadsAreHandledOnTheCreatingThread) {
   auto sim = std::make_shared<hid::SimulatedBackend>();
-  hid::Controller controller({{sim}, hid::Notifications::ThreadMessages});
+  auto made = hid::Controller::Create({{sim}, hid::Notifications::ThreadMessages});
+  ASSERT_TRUE(made) << made.Error();
+  hid::Controller& controller = **made;
   std::vector<std::thread::id> ranOn;
   controller.SetOnDeviceChange(
       [&](hid::Controller&) { ranOn.push_back(std::this_thread::get_id()); });

@@ -42,8 +42,8 @@ class ControllerTest : public ::testing::Test {
   std::shared_ptr<hid::SimulatedBackend> second = std::make_shared<hid::SimulatedBackend>();
 
   std::unique_ptr<hid::Controller> MakeController() {
-    return std::make_unique<hid::Controller>(
-        hid::ControllerConfig{{first, second}, hid::Notifications::Immediate});
+    return std::move(
+        hid::Controller::Create({{first, second}, hid::Notifications::Immediate}).Value());
   }
 };
 

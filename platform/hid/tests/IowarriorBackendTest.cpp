@@ -241,7 +241,9 @@ TEST(IowarriorBackendTest, NodeFreedByAnotherProgramIsClaimedOnTheCreatingThread
   FakeNodes& fake = *nodes;
   fake.nodes["/dev/usb/iowarrior0"].error = EBUSY;
   auto backend = RetryingBackend(std::move(nodes));
-  hid::Controller controller({{backend}, hid::Notifications::ThreadMessages});
+  auto made = hid::Controller::Create({{backend}, hid::Notifications::ThreadMessages});
+  ASSERT_TRUE(made) << made.Error();
+  hid::Controller& controller = **made;
   const std::thread::id creator = std::this_thread::get_id();
   hid::Device* slot = nullptr;
   int calls = 0;
@@ -277,7 +279,9 @@ TEST(IowarriorBackendTest, ControllerSeesNodesComeGoAndComeBackUnderTheSameName)
   auto nodes = std::make_unique<FakeNodes>();
   FakeNodes& fake = *nodes;
   auto backend = std::make_shared<hid::IowarriorBackend>(std::move(nodes));
-  hid::Controller controller({{backend}, hid::Notifications::Immediate});
+  auto made = hid::Controller::Create({{backend}, hid::Notifications::Immediate});
+  ASSERT_TRUE(made) << made.Error();
+  hid::Controller& controller = **made;
   int changes = 0;
   controller.SetOnDeviceChange([&](hid::Controller&) { ++changes; });
   EXPECT_EQ(changes, 0);

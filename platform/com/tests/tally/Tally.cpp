@@ -163,6 +163,14 @@ const com::TypeLibDesc& Library() {
   return library;
 }
 
+namespace {
+
+HRESULT CreateBroken(com::REFIID, void**) {
+  throw std::runtime_error("tally: this class fails on purpose");
+}
+
+}  // namespace
+
 // Made when the module is loaded, so that the module announces its library
 // at once (LoadRegTypeLib finds it that way).
 com::ServerModule g_module(
@@ -174,6 +182,10 @@ com::ServerModule g_module(
          .create = &Create,
          .extra = {{"Control", "", ""}, {"ToolboxBitmap32", "", "$MODULE,1"}}},
         {.clsid = kClsidTallyPage, .description = "Tally property page", .withTypeLib = false},
+        {.clsid = kClsidTallyBroken,
+         .description = "Tally that fails",
+         .create = &CreateBroken,
+         .withTypeLib = false},
     });
 
 com::ServerModule& Module() {

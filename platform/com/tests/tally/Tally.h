@@ -16,6 +16,10 @@ inline constexpr com::CLSID kClsidTally = com::MakeGuid("{F44AEB37-884D-42D7-82D
 // property page of a control would be).
 inline constexpr com::CLSID kClsidTallyPage =
     com::MakeGuid("{DFCDFC2C-9688-4C58-A9BE-A4760974152D}");
+// A class whose objects cannot be made: making one throws, as a component
+// that fails inside its own code might.
+inline constexpr com::CLSID kClsidTallyBroken =
+    com::MakeGuid("{3C0E5F6A-92B1-4D7E-8A55-0F1D2B3C4D5E}");
 inline constexpr com::GUID kGuidTallyMode = com::MakeGuid("{627BD24C-5305-4712-9B45-1B888C220829}");
 inline constexpr const char* kProgId = "VarnexTest.Tally";
 
