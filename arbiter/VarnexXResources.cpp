@@ -14,6 +14,9 @@ namespace {
 using user::DialogItem;
 using user::DialogTemplate;
 
+// Every item of a template is shown with its dialog.
+constexpr DWORD kVisible = user::WS_VISIBLE;
+
 // The module these resources were compiled into.
 HMODULE ThisModule() {
   static const int kAnchor = 0;
@@ -28,12 +31,12 @@ const DialogTemplate& AboutBox() {
       .cy = 55,
       .items =
           {
-              DialogItem{"Static", "#1", IDC_STATIC, user::SS_ICON, 10, 10, 20, 20},
-              DialogItem{"Static", "VarnexX Control, Version 1.0", IDC_STATIC, user::SS_LEFT, 40,
-                         10, 170, 8},
+              DialogItem{"Static", "#1", IDC_STATIC, user::SS_ICON | kVisible, 10, 10, 20, 20},
+              DialogItem{"Static", "VarnexX Control, Version 1.0", IDC_STATIC,
+                         user::SS_LEFT | kVisible, 40, 10, 170, 8},
               DialogItem{"Button", "OK", user::IDOK,
-                         user::BS_DEFPUSHBUTTON | user::WS_TABSTOP | user::WS_GROUP, 221, 7, 32,
-                         14},
+                         user::BS_DEFPUSHBUTTON | user::WS_TABSTOP | user::WS_GROUP | kVisible, 221,
+                         7, 32, 14},
           },
   };
   return about;
@@ -47,8 +50,8 @@ const DialogTemplate& PropertyPage() {
       .style = user::WS_CHILD,
       .cx = 250,
       .cy = 62,
-      .items = {DialogItem{"Static", "No properties yet...", IDC_STATIC, user::SS_LEFT, 91, 24, 145,
-                           17}},
+      .items = {DialogItem{"Static", "No properties yet...", IDC_STATIC, user::SS_LEFT | kVisible,
+                           91, 24, 145, 17}},
   };
   return page;
 }

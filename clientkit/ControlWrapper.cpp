@@ -42,6 +42,12 @@ bool ControlWrapper::AttachDlgItem(HWND dialog, int childId) {
   return Attach(user::GetDlgItem(dialog, childId));
 }
 
+void ControlWrapper::Exchange(user::DataExchange& dx, int childId) {
+  if (m_exchanged) return;
+  m_exchanged = true;
+  AttachDlgItem(dx.Dialog(), childId);
+}
+
 void ControlWrapper::AttachDispatch(com::IDispatch* target) {
   DestroyWindow();
   m_external = target;

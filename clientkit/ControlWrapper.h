@@ -18,6 +18,7 @@
 
 #include "platform/Types.h"
 #include "platform/com/Com.h"
+#include "platform/user/DataExchange.h"
 
 namespace clientkit {
 
@@ -40,6 +41,13 @@ class ControlWrapper {
   bool Attach(HWND host);
   // The same for the dialog's child `childId`.
   bool AttachDlgItem(HWND dialog, int childId);
+  // The dialog-template binding: the dialog's first field exchange binds
+  // the wrapper to its child `childId` (as AttachDlgItem), and every later
+  // exchange leaves the binding alone. The server raises keys on its
+  // reading thread, which calls through the wrappers while the dialog's
+  // timers exchange its fields; a binding taken down and set again there
+  // would lose the key.
+  void Exchange(user::DataExchange& dx, int childId);
   // Binds the wrapper to a dispatch interface that lives elsewhere; the
   // caller keeps it alive as long as the wrapper uses it. No window.
   void AttachDispatch(com::IDispatch* target);
@@ -69,6 +77,8 @@ class ControlWrapper {
  private:
   HWND m_hwnd = nullptr;
   bool m_ownsWindow = false;
+  // Set by the first Exchange.
+  bool m_exchanged = false;
   com::IDispatch* m_external = nullptr;
 };
 

@@ -47,10 +47,8 @@ void CHalventDlg::DoDataExchange(user::DataExchange& dx) {
   dx.Text(IDC_TIME, m_strTime);
   dx.Text(IDC_DATE, m_strDate);
   dx.Text(IDC_WEEKDAY, m_strWeekday);
-  if (!dx.Saving()) {
-    m_orvane.Attach(GetDlgItem(IDC_ORVANE));
-    m_varnex.Attach(GetDlgItem(IDC_VARNEX));
-  }
+  m_orvane.Exchange(dx, IDC_ORVANE);
+  m_varnex.Exchange(dx, IDC_VARNEX);
   dx.Check(IDC_AUTOSTART, m_bAutostart);
 }
 

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "arbiter/LockPause.h"
 #include "arbiter/tests/HoldClient.h"
 #include "arbiter/tests/LaunchLog.h"
+#include "arbiter/tests/ScaledLockPause.h"
 #include "platform/file/SharedFile.h"
 #include "platform/user/Messages.h"
 #include "platform/user/User.h"
@@ -60,7 +60,7 @@ void CloseWindowOf(const std::string& windowClass, const std::string& caption) {
 class TakeoverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_PATH).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_SCALED_PATH).empty());
     UseTimeDivisor(10);
   }
 

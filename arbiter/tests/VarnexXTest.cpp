@@ -15,8 +15,9 @@
 #include <iterator>
 #include <thread>
 
-#include "arbiter/LockPause.h"
 #include "arbiter/VarnexXIds.h"
+#include "arbiter/VarnexXResources.h"
+#include "arbiter/tests/ScaledLockPause.h"
 #include "platform/com/Com.h"
 #include "platform/com/PropertyPages.h"
 #include "platform/gdi/Gdi.h"
@@ -50,7 +51,7 @@ const std::string kPageKey = "CLSID\\" + com::FormatGuid(kClsidVarnexXPropPage);
 class VarnexXTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_modulePath = testing_env::RegisterModule(VARNEXX_PATH);
+    m_modulePath = testing_env::RegisterModule(VARNEXX_SCALED_PATH);
     ASSERT_FALSE(m_modulePath.empty());
     // The pauses of Lock shrink a hundredfold for these tests.
     setenv(kTestTimeDivisorVariable, "100", 1);
@@ -105,7 +106,7 @@ TEST_F(VarnexXTest, RegistrationWritesExactlyTheControlAndPageKeys) {
   EXPECT_EQ(com::CLSIDFromProgID("VARNEXX.VarnexXCtrl.1", &byProgId), com::S_OK);
   EXPECT_EQ(byProgId, kClsidVarnexX);
 
-  const auto run = testing_env::RunProgram({VARNEX_REGSVR_PATH, "-u", "-s", VARNEXX_PATH});
+  const auto run = testing_env::RunProgram({VARNEX_REGSVR_PATH, "-u", "-s", VARNEXX_SCALED_PATH});
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(ClassesRootValue(kControlKey), "<no key>");
   EXPECT_EQ(ClassesRootValue(kPageKey), "<no key>");
@@ -116,13 +117,13 @@ TEST_F(VarnexXTest, RegistrationWritesExactlyTheControlAndPageKeys) {
 // A registry that cannot take the type library: the module says so with
 // SELFREG_E_TYPELIB and registers no class.
 TEST_F(VarnexXTest, RegistrationWithoutTypeLibraryRegistersNoClass) {
-  const auto run = testing_env::RunProgram({VARNEX_REGSVR_PATH, "-u", "-s", VARNEXX_PATH});
+  const auto run = testing_env::RunProgram({VARNEX_REGSVR_PATH, "-u", "-s", VARNEXX_SCALED_PATH});
   ASSERT_EQ(run.status, 0) << run.output;
   const auto data = std::filesystem::path(std::getenv("XDG_DATA_HOME"));
   std::filesystem::remove_all(data / "varnex");
   std::ofstream(data / "varnex") << "not a folder";
 
-  void* module = dlopen(VARNEXX_PATH, RTLD_NOW);
+  void* module = dlopen(VARNEXX_SCALED_PATH, RTLD_NOW);
   ASSERT_NE(module, nullptr);
   using Entry = HRESULT (*)();
   auto reg = reinterpret_cast<Entry>(dlsym(module, "DllRegisterServer"));
@@ -315,13 +316,21 @@ TEST_F(VarnexXTest, KeyLookupsRunBesideLockAndUnlock) {
   EXPECT_GT(answers.load(), 0);
 }
 
+// Whether a dialog item is shown with its dialog.
+bool ItemVisible(HWND item) {
+  return (user::GetWindowLongPtrA(item, user::GWL_STYLE) & user::WS_VISIBLE) != 0;
+}
+
 TEST_F(VarnexXTest, AboutBoxIsModalUntilClosed) {
   auto control = NewControl();
   std::atomic<bool> seen{false};
+  std::atomic<bool> itemsShown{false};
   std::thread closer([&] {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
       if (HWND about = user::FindWindowA("#32770", "About VarnexX Control")) {
+        itemsShown = ItemVisible(user::GetDlgItem(about, user::IDOK)) &&
+                     ItemVisible(user::GetDlgItem(about, IDC_STATIC));
         seen = true;
         user::SendMessageA(about, user::WM_COMMAND, user::IDOK, 0);
         return;
@@ -332,6 +341,7 @@ TEST_F(VarnexXTest, AboutBoxIsModalUntilClosed) {
   EXPECT_EQ(com::InvokeById(control.Get(), kDispidAboutBox, com::DISPATCH_METHOD, {}), com::S_OK);
   closer.join();
   EXPECT_TRUE(seen);
+  EXPECT_TRUE(itemsShown);
   EXPECT_EQ(user::FindWindowA("#32770", "About VarnexX Control"), nullptr);
 }
 
@@ -435,6 +445,7 @@ TEST_F(VarnexXTest, OnePropertyPageShowingDialog200) {
   char text[64] = {};
   user::GetWindowTextA(label, text, sizeof text);
   EXPECT_STREQ(text, "No properties yet...");
+  EXPECT_TRUE(ItemVisible(label));
   EXPECT_EQ(page->IsPageDirty(), com::S_FALSE);
   EXPECT_EQ(page->Deactivate(), com::S_OK);
   user::DestroyWindow(sheet);
@@ -443,7 +454,7 @@ TEST_F(VarnexXTest, OnePropertyPageShowingDialog200) {
 // The toolbox picture named by the registration, and the about box's icon,
 // are compiled into the module.
 TEST_F(VarnexXTest, ModuleCarriesItsPictures) {
-  void* module = dlopen(VARNEXX_PATH, RTLD_NOW);
+  void* module = dlopen(VARNEXX_SCALED_PATH, RTLD_NOW);
   ASSERT_NE(module, nullptr);
   const HMODULE handle = shell::ModuleFromAddress(dlsym(module, "DllGetClassObject"));
   const HBITMAP toolbox = gdi::LoadBitmapA(handle, gdi::MAKEINTRESOURCEA(1));
@@ -460,7 +471,7 @@ TEST_F(VarnexXTest, ModuleCarriesItsPictures) {
 }
 
 TEST_F(VarnexXTest, ModuleAnswersOnlyItsOwnClasses) {
-  void* module = dlopen(VARNEXX_PATH, RTLD_NOW);
+  void* module = dlopen(VARNEXX_SCALED_PATH, RTLD_NOW);
   ASSERT_NE(module, nullptr);
   using GetClassObject = HRESULT (*)(com::REFCLSID, com::REFIID, void**);
   auto get = reinterpret_cast<GetClassObject>(dlsym(module, "DllGetClassObject"));
@@ -469,6 +480,20 @@ TEST_F(VarnexXTest, ModuleAnswersOnlyItsOwnClasses) {
   EXPECT_EQ(get(kLibidVarnexX, com::IID_IClassFactory, &factory), com::CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(factory, nullptr);
   dlclose(module);
+}
+
+// The shipped module keeps its own pauses whatever the environment holds:
+// taking a free display is followed by its full second.
+TEST_F(VarnexXTest, ShippedModuleIgnoresTheTestTimeScale) {
+  ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_PATH).empty());
+  auto control = NewControl();
+  ASSERT_TRUE(control);
+  bool owner = false;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Lock(control.Get(), "#32770", "Halvent", "/opt/halvent", &owner), com::S_OK);
+  EXPECT_TRUE(owner);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_EQ(ReadFileText(VARNEXX_PATH).find(kTestTimeDivisorVariable), std::string::npos);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ user::DialogTemplate HalventLikeTemplate() {
 }
 
 void ArbiterTest::SetUp() {
-  const auto run = testing_env::RunProgram({VARNEX_REGSVR_PATH, "-s", VARNEXX_PATH});
+  const auto run = testing_env::RunProgram({VARNEX_REGSVR_PATH, "-s", VARNEXX_SCALED_PATH});
   ASSERT_EQ(run.status, 0) << run.output;
   // The arbitration control's pauses shrink a hundredfold.
   setenv("VARNEX_TEST_TIME_DIVISOR", "100", 1);

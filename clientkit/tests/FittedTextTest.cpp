@@ -166,13 +166,26 @@ TEST(DrawFittedText, KeepsTheTemplatesStyleAndGivesItsFontBack) {
   EXPECT_NE(bold.Art(), fitted.Art());
 }
 
-TEST(DrawFittedText, TinyCanvasAndBadArgumentsDoNotCrash) {
-  TestCanvas tiny(3, 2);
-  clientkit::DrawFittedText(tiny.Dc(), -50, -50, 500, 500, "Far outside the canvas", 54);
-  clientkit::DrawFittedText(tiny.Dc(), 0, 0, 128, 64, nullptr, 54);
+// Arguments that leave nothing to draw: the canvas stays as it was.
+TEST(DrawFittedText, TinyCanvasAndBadArgumentsLeaveTheCanvasAlone) {
+  struct Case {
+    const char* name;
+    int left, top, right, bottom;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"rectangle past the canvas", 200, 100, 700, 600, "Far outside the canvas"},
+      {"no text", 0, 0, 128, 64, nullptr},
+      {"rectangle of the whole integer range", INT_MIN, INT_MIN, INT_MAX, INT_MAX, "huge"},
+  };
+  for (const Case& c : cases) {
+    TestCanvas tiny(3, 2);
+    const TestCanvas untouched(3, 2);
+    clientkit::DrawFittedText(tiny.Dc(), c.left, c.top, c.right, c.bottom, c.text, 54);
+    EXPECT_TRUE(tiny.SamePixels(untouched)) << c.name << ": " << tiny.Art();
+  }
+  // No surface at all: nothing to draw on, and no crash.
   clientkit::DrawFittedText(nullptr, 0, 0, 128, 64, "no surface", 54);
-  clientkit::DrawFittedText(tiny.Dc(), INT_MIN, INT_MIN, INT_MAX, INT_MAX, "huge", 54);
-  SUCCEED();
 }
 
 }  // namespace

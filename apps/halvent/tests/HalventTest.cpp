@@ -98,7 +98,7 @@ class HalventTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_lcd.Running());
     ASSERT_FALSE(testing_env::RegisterModule(ORVANE_PATH).empty());
-    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_PATH).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_SCALED_PATH).empty());
     // The arbitration control's pauses, a tenth as long.
     setenv("VARNEX_TEST_TIME_DIVISOR", "10", 1);
   }

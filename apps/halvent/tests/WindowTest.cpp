@@ -51,18 +51,17 @@ class HalventWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(testing_env::RegisterModule(ORVANE_PATH).empty());
-    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_PATH).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_SCALED_PATH).empty());
     setenv("VARNEX_TEST_TIME_DIVISOR", "10", 1);
   }
 };
 
-// Runs inside the dialog's modal loop, on its first tick of a helper timer.
-void CALLBACK_Checks(HWND helper, UINT, UINT_PTR id, DWORD) {
-  user::KillTimer(helper, id);
-  const HWND dialog = user::FindWindowA("#32770", "Halvent");
-  g_seen.dialog = dialog;
-  ASSERT_NE(dialog, nullptr);
+// The window under test, so that the checks can always end it.
+CHalventDlg* g_dialog = nullptr;
 
+// The checks of the running window. A failed assertion leaves this function
+// only: the caller still ends the dialog, so a failure cannot hang the test.
+void CheckRunningWindow(HWND dialog, HWND helper) {
   // The about item follows a separator at the end of the system menu.
   HMENU menu = user::GetSystemMenu(dialog, FALSE);
   ASSERT_NE(menu, nullptr);
@@ -109,10 +108,18 @@ void CALLBACK_Checks(HWND helper, UINT, UINT_PTR id, DWORD) {
   EXPECT_EQ(g_seen.aboutCaption, "About Halvent");
   EXPECT_EQ(g_seen.aboutText, "OK");
   EXPECT_TRUE(user::IsWindow(dialog));
+}
 
-  // Close Application ends the dialog.
-  user::SendMessageA(dialog, user::WM_COMMAND, user::MAKEWPARAM(IDC_CLOSE_APP, user::BN_CLICKED),
-                     0);
+// Runs inside the dialog's modal loop, on its first tick of a helper timer.
+void CALLBACK_Checks(HWND helper, UINT, UINT_PTR id, DWORD) {
+  user::KillTimer(helper, id);
+  const HWND dialog = user::FindWindowA("#32770", "Halvent");
+  g_seen.dialog = dialog;
+  EXPECT_EQ(dialog, g_dialog->GetSafeHwnd());
+  if (dialog != nullptr) CheckRunningWindow(dialog, helper);
+  // Close Application ends the dialog, whatever the checks found.
+  user::SendMessageA(g_dialog->GetSafeHwnd(), user::WM_COMMAND,
+                     user::MAKEWPARAM(IDC_CLOSE_APP, user::BN_CLICKED), 0);
 }
 
 TEST_F(HalventWindowTest, StartSetsUpTheWindowAndTheEndTakesTheIconAway) {
@@ -122,6 +129,7 @@ TEST_F(HalventWindowTest, StartSetsUpTheWindowAndTheEndTakesTheIconAway) {
   ASSERT_NE(helper, nullptr);
   user::SetTimer(helper, 1, 50, CALLBACK_Checks);
   CHalventDlg dialog;
+  g_dialog = &dialog;
   EXPECT_EQ(dialog.DoModal(), user::IDCANCEL);
   ASSERT_NE(g_seen.dialog, nullptr);
   EXPECT_FALSE(user::IsWindow(g_seen.dialog));

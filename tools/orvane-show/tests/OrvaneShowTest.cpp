@@ -10,7 +10,7 @@
 #include <iterator>
 #include <thread>
 
-#include "arbiter/LockPause.h"
+#include "arbiter/tests/ScaledLockPause.h"
 #include "platform/gdi/PictureFile.h"
 #include "testing/ChildProcess.h"
 #include "testing/RegisteredModule.h"
@@ -27,7 +27,7 @@ class OrvaneShowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_lcd.Running());
     ASSERT_FALSE(testing_env::RegisterModule(ORVANE_PATH).empty());
-    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_PATH).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_SCALED_PATH).empty());
     // The tool takes the display first; the control's pauses shrink tenfold.
     setenv(arbiter::kTestTimeDivisorVariable, "10", 1);
   }
@@ -93,7 +93,7 @@ TEST_F(OrvaneShowTest, FailuresNameTheirCause) {
   struct Missing {
     const char* module;
     const char* says;
-  } missing[] = {{VARNEXX_PATH, "cannot create the VarnexX control"},
+  } missing[] = {{VARNEXX_SCALED_PATH, "cannot create the VarnexX control"},
                  {ORVANE_PATH, "not registered"}};
   for (const Missing& m : missing) {
     const auto unregister = testing_env::RunProgram({VARNEX_REGSVR_PATH, "-u", "-s", m.module});

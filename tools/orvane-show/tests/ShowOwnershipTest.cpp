@@ -12,10 +12,10 @@
 #include <iterator>
 #include <string>
 
-#include "arbiter/LockPause.h"
 #include "arbiter/VarnexXIds.h"
 #include "arbiter/tests/HoldClient.h"
 #include "arbiter/tests/LaunchLog.h"
+#include "arbiter/tests/ScaledLockPause.h"
 #include "platform/com/Com.h"
 #include "platform/file/SharedFile.h"
 #include "testing/ChildProcess.h"
@@ -46,7 +46,7 @@ class ShowOwnershipTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_lcd.Running());
     ASSERT_FALSE(testing_env::RegisterModule(ORVANE_PATH).empty());
-    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_PATH).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_SCALED_PATH).empty());
     setenv(arbiter::kTestTimeDivisorVariable, "10", 1);
   }
 
