@@ -21,6 +21,9 @@ import subprocess
 import sys
 
 SOURCES = ("*.cpp", "*.h", "*.cc", "*.hpp")
+# GCC's own switches that clang cannot parse (warning switches it skips by
+# itself, see .clang-tidy): dropped from the commands clang-tidy reads.
+GCC_ONLY = {"-fno-gnu-unique"}
 
 
 def tracked_sources():
@@ -49,9 +52,23 @@ def cache_dir():
     return path
 
 
+def clang_database(database, build_dir):
+    """The compile database without GCC's own switches, for clang-tidy."""
+    folder = os.path.join(build_dir, "lint")
+    os.makedirs(folder, exist_ok=True)
+    entries = []
+    for entry in database:
+        args = entry.get("arguments") or shlex.split(entry["command"])
+        entries.append({"directory": entry["directory"], "file": entry["file"],
+                        "arguments": [a for a in args if a not in GCC_ONLY]})
+    with open(os.path.join(folder, "compile_commands.json"), "w") as f:
+        json.dump(entries, f)
+    return folder, entries
+
+
 def unit_key(entry, salt):
     """The preprocessed unit with its command: what decides tidy's verdict."""
-    args = entry.get("arguments") or shlex.split(entry["command"])
+    args = entry["arguments"]
     out = [a for a in args]
     # Drop the object output, ask for preprocessed text instead.
     cleaned = []
@@ -76,11 +93,11 @@ def unit_key(entry, salt):
     return digest.hexdigest()
 
 
-def tidy(entry, build_dir, cache, salt):
+def tidy(entry, database_dir, cache, salt):
     key = unit_key(entry, salt)
     if key is not None and (cache / key).exists():
         return entry["file"], True, ""
-    result = subprocess.run(["clang-tidy", "-p", build_dir, "--quiet", "--warnings-as-errors=*",
+    result = subprocess.run(["clang-tidy", "-p", database_dir, "--quiet", "--warnings-as-errors=*",
                              entry["file"]], capture_output=True, text=True)
     ok = result.returncode == 0
     if ok and key is not None:
@@ -105,7 +122,7 @@ def main():
     format_ok = check_format(files)
 
     with open(os.path.join(build_dir, "compile_commands.json")) as f:
-        database = json.load(f)
+        database_dir, database = clang_database(json.load(f), build_dir)
     # Our own sources only: what the build generates (embedded resources)
     # is not ours to lint.
     units = [e for e in database
@@ -117,7 +134,7 @@ def main():
     cache = cache_dir()
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        for name, ok, text in pool.map(lambda e: tidy(e, build_dir, cache, salt), units):
+        for name, ok, text in pool.map(lambda e: tidy(e, database_dir, cache, salt), units):
             if not ok:
                 failed.append(os.path.relpath(name))
                 sys.stdout.write(text)
