@@ -91,11 +91,11 @@ TEST(VirtualModuleTest, SecondComponentTakesTheModuleOnceTheFirstLetsGo) {
                                      std::make_shared<hid::VirtualModuleBackend>(module.Socket()))},
                                  hid::Notifications::ThreadMessages};
   };
-  auto first = std::make_unique<orvane::TPixtor>(config());
+  auto first = std::move(orvane::TPixtor::Create(config()).Value());
   ASSERT_EQ(first->HeldDevicePath(), module.Socket().string());
   first->SetBitmap(WhiteWithBlack({{0, 0}}));
 
-  auto second = std::make_unique<orvane::TPixtor>(config());
+  auto second = std::move(orvane::TPixtor::Create(config()).Value());
   const orvane::Picture picture = WhiteWithBlack({{5, 5}, {100, 40}});
   second->SetBitmap(picture);
   // A few retry periods: the second stays out while the first holds it.
