@@ -3,10 +3,13 @@
 would change fails), then clang-tidy with warnings as errors over every
 translation unit of the compile database.
 
-clang-tidy's path-sensitive checks take seconds per unit, so a unit whose
-preprocessed text, compile command, tidy version and configuration were
-linted clean before is not linted again: clean results are remembered under
-$XDG_CACHE_HOME/varnex/tidy (as ccache remembers objects).
+clang-tidy checks a source file under every compile command the database
+holds for it (a file built into several targets has several), so each file
+is given to it once. Its path-sensitive checks take seconds per command, so
+a file whose preprocessed texts, compile commands, tidy version and
+configuration were linted clean before is not linted again: clean results
+are remembered under $XDG_CACHE_HOME/varnex/tidy (as ccache remembers
+objects).
 
 usage: lint.py BUILD_DIR [JOBS]
 """
@@ -66,39 +69,39 @@ def clang_database(database, build_dir):
     return folder, entries
 
 
-def unit_key(entry, salt):
-    """The preprocessed unit with its command: what decides tidy's verdict."""
-    args = entry["arguments"]
-    out = [a for a in args]
-    # Drop the object output, ask for preprocessed text instead.
-    cleaned = []
-    skip = False
-    for a in out:
-        if skip:
-            skip = False
-            continue
-        if a == "-o":
-            skip = True
-            continue
-        if a in ("-c",):
-            continue
-        cleaned.append(a)
-    pre = subprocess.run(cleaned + ["-E", "-o", "-"], cwd=entry["directory"],
-                         capture_output=True)
-    if pre.returncode != 0:
-        return None
+def unit_key(entries, salt):
+    """The preprocessed units of one file with their commands: what decides
+    tidy's verdict on it."""
     digest = hashlib.sha256(salt)
-    digest.update(" ".join(cleaned).encode())
-    digest.update(pre.stdout)
+    for entry in entries:
+        # Drop the object output, ask for preprocessed text instead.
+        cleaned = []
+        skip = False
+        for a in entry["arguments"]:
+            if skip:
+                skip = False
+                continue
+            if a == "-o":
+                skip = True
+                continue
+            if a in ("-c",):
+                continue
+            cleaned.append(a)
+        pre = subprocess.run(cleaned + ["-E", "-o", "-"], cwd=entry["directory"],
+                             capture_output=True)
+        if pre.returncode != 0:
+            return None
+        digest.update(" ".join(cleaned).encode())
+        digest.update(pre.stdout)
     return digest.hexdigest()
 
 
-def tidy(entry, database_dir, cache, salt):
-    key = unit_key(entry, salt)
+def tidy(name, entries, database_dir, cache, salt):
+    key = unit_key(entries, salt)
     if key is not None and (cache / key).exists():
-        return entry["file"], True, ""
+        return name, True, ""
     result = subprocess.run(["clang-tidy", "-p", database_dir, "--quiet", "--warnings-as-errors=*",
-                             entry["file"]], capture_output=True, text=True)
+                             name], capture_output=True, text=True)
     ok = result.returncode == 0
     if ok and key is not None:
         (cache / key).touch()
@@ -107,7 +110,7 @@ def tidy(entry, database_dir, cache, salt):
         text += "".join(line + "\n" for line in result.stderr.splitlines()
                         if "warnings generated" not in line and "Suppressed" not in line
                         and "header-filter" not in line)
-    return entry["file"], ok, text
+    return name, ok, text
 
 
 def main():
@@ -125,16 +128,20 @@ def main():
         database_dir, database = clang_database(json.load(f), build_dir)
     # Our own sources only: what the build generates (embedded resources)
     # is not ours to lint.
-    units = [e for e in database
-             if os.path.abspath(e["file"]).startswith(root + os.sep)
-             and not os.path.abspath(e["file"]).startswith(build_dir + os.sep)]
+    # One unit per file: clang-tidy takes every command of the file itself.
+    units = {}
+    for e in database:
+        path = os.path.abspath(os.path.join(e["directory"], e["file"]))
+        if path.startswith(root + os.sep) and not path.startswith(build_dir + os.sep):
+            units.setdefault(path, []).append(e)
     version = subprocess.run(["clang-tidy", "--version"], capture_output=True).stdout
     with open(".clang-tidy", "rb") as f:
         salt = version + f.read()
     cache = cache_dir()
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        for name, ok, text in pool.map(lambda e: tidy(e, database_dir, cache, salt), units):
+        for name, ok, text in pool.map(lambda u: tidy(u[0], u[1], database_dir, cache, salt),
+                                       units.items()):
             if not ok:
                 failed.append(os.path.relpath(name))
                 sys.stdout.write(text)
@@ -142,7 +149,7 @@ def main():
         sys.stderr.write("lint: clang-tidy found faults in %d unit(s): %s\n"
                          % (len(failed), " ".join(failed)))
     if format_ok and not failed:
-        print("lint: %d sources formatted, %d units clean" % (len(files), len(units)))
+        print("lint: %d sources formatted, %d files clean under clang-tidy" % (len(files), len(units)))
         return 0
     return 1
 
