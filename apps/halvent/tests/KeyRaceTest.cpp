@@ -43,11 +43,11 @@ TEST(HalventKeys, EveryKeyReachesTheKeyMapWhileTheClockTicks) {
   ASSERT_FALSE(testing_env::RegisterModule(ORVANE_PATH).empty());
   ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_SCALED_PATH).empty());
   setenv("VARNEX_TEST_TIME_DIVISOR", "10", 1);
-  const std::filesystem::path config = std::getenv("XDG_CONFIG_HOME");
   const auto probe = testing_env::Root() / "apps" / "Recorder";
   arbiter_test::InstallProbe(probe);
-  std::ofstream(config / "VarnexRemote.ini") << "[Keys]\r\n55=Record\r\n";
-  std::ofstream(config / "Varnex.ini") << "[Global]\r\nRecord=" << probe.string() << "\r\n";
+  std::ofstream(testing_env::SettingsFile("VarnexRemote.ini")) << "[Keys]\r\n55=Record\r\n";
+  std::ofstream(testing_env::SettingsFile("Varnex.ini"))
+      << "[Global]\r\nRecord=" << probe.string() << "\r\n";
 
   halvent_test::HalventProcess halvent;
   ASSERT_TRUE(testing_env::WaitUntil([&] { return ClockShown(lcd); }, 60s, 50ms))
