@@ -154,6 +154,13 @@ TEST_F(OrvaneModuleTest, ControlWhoseDeviceComponentCannotBeMadeIsRefusedWithIts
             com::S_OK);
   user::MSG message{};
   user::PeekMessageA(&message, nullptr, 0, 0, user::PM_NOREMOVE);  // this thread's queue exists
+  // One control made and let go first. The undefined-behaviour sanitizer
+  // checks an object's type at its first member call through a pipe, which
+  // it cannot open once no descriptor is left; afterwards it remembers.
+  {
+    com::Ptr<com::IDispatch> first;
+    ASSERT_EQ(factory->CreateInstance(nullptr, com::IID_IDispatch, first.PutVoid()), com::S_OK);
+  }
 
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
