@@ -97,4 +97,16 @@ lcdmodule::Glass TurnedGlass(const std::vector<std::pair<int, int>>& black) {
   return glass;
 }
 
+bool Drawn(const lcdmodule::Glass& glass, int x, int y) {
+  return glass.Lit(127 - x, 63 - y);
+}
+
+int DrawnIn(const lcdmodule::Glass& glass, int left, int top, int right, int bottom) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) count += Drawn(glass, x, y) ? 1 : 0;
+  }
+  return count;
+}
+
 }  // namespace server_test

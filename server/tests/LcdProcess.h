@@ -56,4 +56,11 @@ class LcdProcess {
 // server shows a 128 × 64 picture.
 lcdmodule::Glass TurnedGlass(const std::vector<std::pair<int, int>>& black);
 
+// Whether the picture's pixel (x, y) is lit on `glass`, which shows the
+// picture turned by 180°.
+bool Drawn(const lcdmodule::Glass& glass, int x, int y);
+// How many pixels of the picture's rectangle [left, right) × [top, bottom)
+// are lit on `glass`.
+int DrawnIn(const lcdmodule::Glass& glass, int left, int top, int right, int bottom);
+
 }  // namespace server_test

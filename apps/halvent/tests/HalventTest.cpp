@@ -36,6 +36,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using halvent_test::HalventProcess;
 using lcdmodule::Glass;
+using server_test::Drawn;
+using server_test::DrawnIn;
 using server_test::LcdProcess;
 
 using testing_env::ReadFileText;
@@ -61,18 +63,6 @@ bool GlassFullyLitAfter(const LcdProcess& lcd, std::size_t skip) {
     if (i >= skip && module.VisibleGlass().LitCount() == std::size_t{128 * 64}) return true;
   }
   return false;
-}
-
-bool Drawn(const Glass& glass, int x, int y) {
-  return glass.Lit(127 - x, 63 - y);
-}
-
-int DrawnIn(const Glass& glass, int left, int top, int right, int bottom) {
-  int count = 0;
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) count += Drawn(glass, x, y) ? 1 : 0;
-  }
-  return count;
 }
 
 bool LoadBarDrawn(const Glass& glass) {

@@ -25,16 +25,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Whether the time's digits are on the glass (turned by 180°: the right
-// half of the picture's top is the glass's lower left).
+// Whether the time's digits are on the glass.
 bool ClockShown(const server_test::LcdProcess& lcd) {
-  const lcdmodule::Glass glass = lcd.Read().glass;
-  for (int y = 9; y < 32; ++y) {
-    for (int x = 64; x < 128; ++x) {
-      if (glass.Lit(127 - x, 63 - y)) return true;
-    }
-  }
-  return false;
+  return server_test::DrawnIn(lcd.Read().glass, 64, 9, 128, 32) > 0;
 }
 
 TEST(HalventKeys, EveryKeyReachesTheKeyMapWhileTheClockTicks) {

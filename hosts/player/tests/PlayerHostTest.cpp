@@ -14,44 +14,34 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "arbiter/tests/HoldClient.h"
-#include "hosts/player/tests/PlayerProcess.h"
 #include "platform/sys/tests/FakeLogind.h"
 #include "platform/user/User.h"
 #include "plugins/sonvirahelper/tests/ScreenGlass.h"
 #include "server/tests/LcdProcess.h"
+#include "testing/ChildProcess.h"
+#include "testing/FileText.h"
 #include "testing/RegisteredModule.h"
 #include "testing/TestEnv.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using lcdmodule::Glass;
-using player_test::PlayerProcess;
+using server_test::Drawn;
+using server_test::DrawnIn;
+using testing_env::ChildProcess;
+using testing_env::ReadFileText;
+using testing_env::WaitUntil;
 
 namespace fs = std::filesystem;
 
 std::string Program() {
   return (testing_env::BinDir() / "varnex-player").string();
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
 }
 
 // The script of a stand-in player in `state`.
@@ -65,19 +55,11 @@ void WriteScript(const fs::path& path, const player::PlayerState& state) {
   fs::rename(path.string() + ".tmp", path);
 }
 
-int DrawnIn(const Glass& glass, int left, int top, int right, int bottom) {
-  int count = 0;
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) count += glass.Lit(127 - x, 63 - y) ? 1 : 0;
-  }
-  return count;
-}
-
 // The progress bar's last tick column on the glass; 0 without ticks.
 int LastTick(const Glass& glass) {
   int last = 0;
   for (int x = 2; x <= 124; x += 2) {
-    if (glass.Lit(127 - x, 63 - 60) && glass.Lit(127 - x, 63 - 61)) last = x;
+    if (Drawn(glass, x, 60) && Drawn(glass, x, 61)) last = x;
   }
   return last;
 }
@@ -86,15 +68,15 @@ class PlayerHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_lcd.Running());
-    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
-    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_PATH).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_SCALED_PATH).empty());
     setenv("VARNEX_TEST_TIME_DIVISOR", "10", 1);
     m_config = testing_env::SettingsDir();
   }
 
   bool WaitForGlass(const std::function<bool(const Glass&)>& wanted,
                     std::chrono::milliseconds timeout = 20s) {
-    return WaitUntil([&] { return wanted(m_lcd.Read().glass); }, timeout);
+    return WaitUntil([&] { return wanted(m_lcd.Read().glass); }, timeout, 20ms);
   }
 
   void ExpectBlankAndOff() const { sonvira_test::ExpectBlankAndOff(m_lcd); }
@@ -108,7 +90,7 @@ TEST_F(PlayerHostTest, ScriptPlayerOnTheGlassKeysInItsLogAndTheEndBySignal) {
   player::PlayerState state = sonvira_test::Playing();
   WriteScript(script, state);
   std::ofstream(m_config / "VarnexRemote.ini") << "[Keys]\r\n48=Pause\r\n16=VolumeUp\r\n";
-  PlayerProcess host({Program(), "--script", script.string()});
+  ChildProcess host({Program(), "--script", script.string()});
 
   const Glass expected = sonvira_test::ExpectedGlass(state);
   ASSERT_TRUE(WaitForGlass([&](const Glass& glass) { return glass == expected; }))
@@ -123,8 +105,8 @@ TEST_F(PlayerHostTest, ScriptPlayerOnTheGlassKeysInItsLogAndTheEndBySignal) {
   m_lcd.Ctl("key 48");
   m_lcd.Ctl("key 16");
   EXPECT_TRUE(WaitUntil(
-      [&] { return ReadText(script.string() + ".log") == "40046 Pause\n40058 VolumeUp\n"; }, 5s))
-      << ReadText(script.string() + ".log");
+      [&] { return ReadFileText(script.string() + ".log") == "40046 Pause\n40058 VolumeUp\n"; }, 5s))
+      << ReadFileText(script.string() + ".log");
 
   host.Signal(SIGTERM);
   EXPECT_EQ(host.Wait(), 0) << host.Output();
@@ -134,11 +116,11 @@ TEST_F(PlayerHostTest, ScriptPlayerOnTheGlassKeysInItsLogAndTheEndBySignal) {
 TEST_F(PlayerHostTest, SecondStartOpensTheInfoScreenOfTheRunningOne) {
   const fs::path script = testing_env::Root() / "player.txt";
   WriteScript(script, sonvira_test::Playing());
-  PlayerProcess host({Program(), "--script", script.string()});
+  ChildProcess host({Program(), "--script", script.string()});
   ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return glass.LitCount() > 0; }))
       << host.Output();
 
-  PlayerProcess second({Program(), "--config"});
+  ChildProcess second({Program(), "--config"});
   EXPECT_EQ(second.Wait(), 0) << second.Output();
   HWND info = nullptr;
   EXPECT_TRUE(WaitUntil(
@@ -159,7 +141,7 @@ TEST_F(PlayerHostTest, SecondStartOpensTheInfoScreenOfTheRunningOne) {
 TEST_F(PlayerHostTest, AnotherProgramTakingTheDisplayEndsThePlayer) {
   const fs::path script = testing_env::Root() / "player.txt";
   WriteScript(script, sonvira_test::Playing());
-  PlayerProcess host({Program(), "--script", script.string()});
+  ChildProcess host({Program(), "--script", script.string()});
   ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return glass.LitCount() > 0; }));
   arbiter_test::HoldClient other("VarnexHold", "Other", "other.exe");
   EXPECT_TRUE(other.Said("owner")) << other.Output();
@@ -167,14 +149,14 @@ TEST_F(PlayerHostTest, AnotherProgramTakingTheDisplayEndsThePlayer) {
 }
 
 TEST_F(PlayerHostTest, HelpAndWrongUsage) {
-  PlayerProcess help({Program(), "--help"});
+  ChildProcess help({Program(), "--help"});
   EXPECT_EQ(help.Wait(), 0);
   EXPECT_NE(help.Output().find("usage: varnex-player"), std::string::npos) << help.Output();
   EXPECT_NE(help.Output().find("--mpris [NAME]"), std::string::npos);
-  PlayerProcess wrong({Program(), "--frobnicate"});
+  ChildProcess wrong({Program(), "--frobnicate"});
   EXPECT_EQ(wrong.Wait(), 2);
   EXPECT_NE(wrong.Output().find("'--frobnicate'"), std::string::npos) << wrong.Output();
-  PlayerProcess missing({Program(), "--plugin", "/nowhere/libsonvirahelper.so", "--config"});
+  ChildProcess missing({Program(), "--plugin", "/nowhere/libsonvirahelper.so", "--config"});
   EXPECT_EQ(missing.Wait(), 1);
   EXPECT_NE(missing.Output().find("/nowhere/libsonvirahelper.so"), std::string::npos)
       << missing.Output();
@@ -280,10 +262,10 @@ TEST_F(PlayerHostTest, FollowsAnMprisPlayerAndSteersIt) {
       << "[Keys]\r\n48=Pause\r\n32=Next\r\n17=VolumeDown\r\n";
 
   // The player comes after the host: the host picks it up.
-  PlayerProcess host({Program(), "--mpris"});
+  ChildProcess host({Program(), "--mpris"});
   ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return glass.LitCount() > 0; }))
       << host.Output();
-  PlayerProcess mpv({"mpv", "--no-config", "--ao=null", "--vo=null",
+  ChildProcess mpv({"mpv", "--no-config", "--ao=null", "--vo=null",
                      "--script=/usr/lib/mpv-mpris/mpris.so", first.string(), second.string()});
   ASSERT_TRUE(mpv.Started());
   MprisProbe probe(bus.Address());
@@ -311,7 +293,7 @@ TEST_F(PlayerHostTest, FollowsAnMprisPlayerAndSteersIt) {
   const Glass glass = m_lcd.Read().glass;
   for (int y = 24; y < 58; ++y) {
     for (int x = 0; x < 128; ++x) {
-      ASSERT_EQ(glass.Lit(127 - x, 63 - y), title.Lit(127 - x, 63 - y)) << x << "," << y;
+      ASSERT_EQ(Drawn(glass, x, y), Drawn(title, x, y)) << x << "," << y;
     }
   }
 

@@ -26,8 +26,8 @@ namespace {
 using namespace std::chrono_literals;
 using lcdmodule::Glass;
 using server_test::LcdProcess;
-using tvhost_test::Drawn;
-using tvhost_test::DrawnIn;
+using server_test::Drawn;
+using server_test::DrawnIn;
 using tvhost_test::TvProcess;
 using tvhost_test::WaitFor;
 
@@ -41,8 +41,8 @@ class TvHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_lcd.Running());
-    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
-    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_PATH).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_PATH).empty());
     m_script = testing_env::Root() / "tv.script";
   }
 

@@ -1,53 +1,36 @@
 #pragma once
-// Test support for the TV host's tests: a program (varnex-tv, VDR) running
-// in the background with its standard output and error in a file of the
-// test's folder, waiting with a deadline, and pixels of the picture shown
-// on the module's glass.
-
-#include <sys/types.h>
+// Test support for the TV host's tests: varnex-tv running beside the test
+// (a child process of the shared test layer), and waiting for what it shows.
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "devices/lcdmodule/Glass.h"
+#include "testing/ChildProcess.h"
+#include "testing/TestEnv.h"
+#include "testing/WaitUntil.h"
 
 namespace tvhost_test {
 
-class TvProcess {
+// varnex-tv, built beside the test, with `args`.
+class TvProcess : public testing_env::ChildProcess {
  public:
-  // varnex-tv, built beside the test, with `args`.
-  explicit TvProcess(const std::vector<std::string>& args);
-  // `program` (a name without '/' is looked up in PATH) with `args`.
-  TvProcess(const std::string& program, const std::vector<std::string>& args);
-  ~TvProcess();  // kills the program if it still runs
-  TvProcess(const TvProcess&) = delete;
-  TvProcess& operator=(const TvProcess&) = delete;
-
-  void Signal(int signal) const;
-  // The exit status, or -1 when it did not end in time or not normally.
-  int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  bool Exited();
-  bool Started() const { return m_pid > 0; }
-  std::string Output() const;
+  explicit TvProcess(const std::vector<std::string>& args) : ChildProcess(Command(args)) {}
 
  private:
-  std::filesystem::path m_output;
-  pid_t m_pid = -1;
-  int m_status = -1;
-  bool m_reaped = false;
+  static std::vector<std::string> Command(const std::vector<std::string>& args) {
+    std::vector<std::string> command{(testing_env::BinDir() / "varnex-tv").string()};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+  }
 };
 
-// Whether `done` came true before `timeout`.
-bool WaitFor(const std::function<bool()>& done,
-             std::chrono::milliseconds timeout = std::chrono::seconds(20));
-
-// A pixel of the picture a client drew: the server turns it by 180°.
-bool Drawn(const lcdmodule::Glass& glass, int x, int y);
-// How many pixels of the picture's rectangle are drawn (right and bottom
-// exclusive).
-int DrawnIn(const lcdmodule::Glass& glass, int left, int top, int right, int bottom);
+// Waits for something seen through varnex-lcd or VDR. Every look starts a
+// program or talks over a socket, so the looks are 20 ms apart.
+inline bool WaitFor(const std::function<bool()>& done,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  return testing_env::WaitUntil(done, timeout, std::chrono::milliseconds(20));
+}
 
 }  // namespace tvhost_test

@@ -21,6 +21,7 @@
 #include "hosts/tv/SvdrpClient.h"
 #include "hosts/tv/tests/TvProcess.h"
 #include "server/tests/LcdProcess.h"
+#include "testing/ChildProcess.h"
 #include "testing/RegisteredModule.h"
 #include "testing/TestEnv.h"
 
@@ -29,8 +30,8 @@ namespace {
 using namespace std::chrono_literals;
 using lcdmodule::Glass;
 
-using tvhost_test::Drawn;
-using tvhost_test::DrawnIn;
+using server_test::Drawn;
+using server_test::DrawnIn;
 using tvhost_test::WaitFor;
 
 int FreePort() {
@@ -62,8 +63,8 @@ class VdrProcess {
     std::ofstream(config / "sources.conf") << "S19.2E  Astra 1KR/1L/1M/1N\n";
     std::ofstream(config / "svdrphosts.conf") << "127.0.0.1\n";
     std::ofstream(config / "setup.conf");
-    m_process = std::make_unique<tvhost_test::TvProcess>(
-        "vdr", std::vector<std::string>{"--config=" + config.string(),
+    m_process = std::make_unique<testing_env::ChildProcess>(
+        std::vector<std::string>{"vdr", "--config=" + config.string(),
                                         "--cachedir=" + (root / "cache").string(),
                                         "--video=" + (root / "video").string(), "--epgfile=-",
                                         "--port=" + std::to_string(port), "--no-kbd", "--log=1",
@@ -71,10 +72,7 @@ class VdrProcess {
     m_running = m_process->Started() && WaitFor([&] { return m_client.Converse({}).has_value(); });
   }
   // VDR ends on SIGTERM, after saving nothing: its folders are the test's.
-  ~VdrProcess() {
-    m_process->Signal(SIGTERM);
-    if (m_process->Wait(10s) < 0) m_process->Signal(SIGKILL);
-  }
+  ~VdrProcess() { m_process->End(SIGTERM, 10s); }
   VdrProcess(const VdrProcess&) = delete;
   VdrProcess& operator=(const VdrProcess&) = delete;
 
@@ -93,7 +91,7 @@ class VdrProcess {
 
  private:
   tvhost::SvdrpClient m_client;
-  std::unique_ptr<tvhost_test::TvProcess> m_process;
+  std::unique_ptr<testing_env::ChildProcess> m_process;
   bool m_running = false;
 };
 
@@ -101,8 +99,8 @@ class VdrBridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_lcd.Running());
-    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
-    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_PATH).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_PATH).empty());
     m_port = FreePort();
     ASSERT_NE(m_port, 0);
   }

@@ -167,8 +167,8 @@ class HelperTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_lcd.Running());
-    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
-    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_PATH).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_SCALED_PATH).empty());
     setenv("VARNEX_TEST_TIME_DIVISOR", "10", 1);
     Load();
   }
@@ -181,7 +181,7 @@ class HelperTest : public ::testing::Test {
   }
 
   void Load() {
-    m_library = shell::LoadLibraryA(SONVIRA_LIBRARY);
+    m_library = shell::LoadLibraryA(SONVIRAHELPER_PATH);
     ASSERT_NE(m_library, nullptr) << shell::LastLoadErrorText();
     m_init = reinterpret_cast<SonviraHelperInitFn>(
         shell::GetProcAddress(m_library, "SonviraHelper_Init"));

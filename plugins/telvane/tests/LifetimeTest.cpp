@@ -58,8 +58,8 @@ class TelvaneLifetime : public ::testing::Test {
  protected:
   void SetUp() override {
     com::CoInitialize(nullptr);
-    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_MODULE).empty());
-    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(ORVANE_PATH).empty());
+    ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_PATH).empty());
     m_app = tvhost::NewTvApplication(m_tv);
     std::string error;
     ASSERT_TRUE(tvhost::RegisterTvApplication(m_app.Get(), &m_cookie, &error)) << error;
@@ -80,7 +80,7 @@ class TelvaneLifetime : public ::testing::Test {
                                    nullptr, nullptr);
     m_other = user::CreateWindowExA(0, "TfrmMain", "Second", 0, 0, 0, 100, 100, nullptr, nullptr,
                                     nullptr, nullptr);
-    m_library = shell::LoadLibraryA(TELVANE_LIBRARY);
+    m_library = shell::LoadLibraryA(TELVANE_PATH);
     ASSERT_NE(m_library, nullptr) << shell::LastLoadErrorText();
     m_setAppHandle = reinterpret_cast<telvane::SetAppHandleFn>(
         shell::GetProcAddress(m_library, telvane::kSetAppHandleExport));
