@@ -2,14 +2,14 @@
 // with the conventions of its commands and its refusal of malformed lines.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "platform/gdi/BmpFile.h"
 #include "server/replay/ReplayRunner.h"
+#include "testing/ChildProcess.h"
 #include "testing/TestEnv.h"
 
 namespace {
@@ -193,23 +193,18 @@ TEST(ReplayTest, UnreadablePictureStopsTheRun) {
 TEST(ReplayTest, ProgramRunsAScriptFileAndReportsMalformedLines) {
   const auto folder = testing_env::MakeDir("replay-program");
   std::ofstream(folder / "script") << "device 0x07C0 0x1501 8\ncreate\nnotify\nled 9 1\n";
-  const std::string command = (testing_env::BinDir() / "orvane-replay").string() + " " +
-                              (folder / "script").string() + " 2>" + (folder / "err").string();
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  int lines = 0;
-  char buffer[64];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-    ++lines;
-  }
-  const int status = pclose(pipe);
-  EXPECT_EQ(lines, 4 + 208 + 3);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  std::ifstream err(folder / "err");
-  std::string message;
-  std::getline(err, message);
-  EXPECT_EQ(message, "line 4: LED '9' is not 1 to 5");
+  const testing_env::ProgramResult run =
+      testing_env::RunProgram({ORVANE_REPLAY_PATH, (folder / "script").string()});
+  EXPECT_EQ(run.status, 2);
+  // The fourth line's fault, once, wherever it fell among the report lines
+  // of the three good lines (standard output and error share one file).
+  std::string reports = run.output;
+  const std::string fault = "line 4: LED '9' is not 1 to 5\n";
+  const std::size_t at = reports.find(fault);
+  ASSERT_NE(at, std::string::npos) << run.output;
+  reports.erase(at, fault.size());
+  EXPECT_EQ(reports.find(fault), std::string::npos) << run.output;
+  EXPECT_EQ(std::count(reports.begin(), reports.end(), '\n'), 4 + 208 + 3) << run.output;
 }
 
 }  // namespace
