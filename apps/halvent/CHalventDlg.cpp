@@ -53,24 +53,27 @@ void CHalventDlg::DoDataExchange(user::DataExchange& dx) {
 }
 
 BOOL CHalventDlg::OnInitDialog() {
-  // Step 1: the controls exist and the fields are filled.
+  // Step 1: the controls exist and the fields are filled, so the wrappers
+  // are bound before anything below uses them.
   user::Dialog::OnInitDialog();
   const HWND hwnd = GetSafeHwnd();
 
-  // Steps 2 and 3: the about item at the end of the system menu, the
-  // window icons.
+  // Steps 2 and 3: the about item at the end of the system menu and the
+  // window icons, as every program of the suite has them.
   clientkit::AddAboutItemAndIcon(hwnd, LoadProgramString(IDS_ABOUTBOX), IDM_ABOUTBOX, m_hIcon);
 
-  // Step 4: the notification icon.
+  // Step 4: the notification icon, through which the hidden window comes
+  // back.
   AddTrayIcon();
 
   // Step 5: the display; a refusal closes the window once it runs.
   clientkit::TakeDisplay(m_varnex, kIdentity, hwnd);
 
-  // Step 6: whether the program starts with the desktop.
+  // Step 6: whether the program starts with the desktop, for the box.
   ReadAutostart();
 
-  // Step 7: the clock, and the hiding of the window.
+  // Step 7: the clock's tick, and the hiding of the window after ten
+  // seconds (the display, not the window, is the program's face).
   user::SetTimer(hwnd, kClockTimer, 1000, nullptr);
   user::SetTimer(hwnd, kHideTimer, 10000, nullptr);
 
@@ -146,14 +149,16 @@ void CHalventDlg::OnTimer(UINT_PTR id) {
 }
 
 void CHalventDlg::OnClockTick() {
-  // Step 1: the time text; step 2: the window shows it.
+  // Step 1: the time text, so that the window and the display agree.
   m_strTime = TimeText();
+  // Step 2: the window shows it.
   UpdateData(false);
-  // Steps 3 and 4: one frame per new time text, none while asleep.
+  // Step 3: a frame only for a new time text (a tick can come twice in one
+  // second) and none while the computer sleeps, when the module is off.
   if (m_strTime != m_strLastTime && !m_bSuspended) {
     SendClockFrame();
   }
-  // Step 5.
+  // Step 4: the text remembered, so the next tick can tell whether it changed.
   m_strLastTime = m_strTime;
 }
 
@@ -241,17 +246,18 @@ void CHalventDlg::OnSetDefaultApp() {
 }
 
 void CHalventDlg::OnAutostart() {
-  // Step 1: the box's new state.
+  // Step 1: the box's new state, which says whether to add or remove.
   UpdateData(true);
-  // Step 2: the program's path.
+  // Step 2: the program's path, the command the desktop runs at log-in.
   char path[kAutostartBufferSize] = {};
   shell::GetModuleFileNameA(nullptr, path, kAutostartBufferSize);
-  // Step 3: the Run key, opened only.
+  // Step 3: the Run key, opened only: without it there is nothing to change.
   HKEY key = nullptr;
   if (registry::RegOpenKeyA(registry::HKEY_CURRENT_USER, kRunKey, &key) != ERROR_SUCCESS) {
     return;
   }
-  // Step 4.
+  // Step 4: the program's entry set (and the entries it replaces removed,
+  // so that one clock starts) or removed; a failure is told to the person.
   if (m_bAutostart) {
     if (registry::RegSetValueExA(key, kRunValue, 0, registry::REG_SZ,
                                  reinterpret_cast<const BYTE*>(path),
@@ -266,7 +272,7 @@ void CHalventDlg::OnAutostart() {
     user::MessageBoxA(GetSafeHwnd(), "Can't remove autostart key in registry!", "Halvent",
                       user::MB_OK);
   }
-  // Step 5.
+  // Step 5: the key closed, whichever way step 4 went.
   registry::RegCloseKey(key);
 }
 
@@ -278,14 +284,15 @@ void CHalventDlg::OnKeyPress(short key) {
 void CHalventDlg::OnDestroy() {
   m_interrupts.reset();
   m_power.reset();
-  // Steps 1 and 2: the display blank and off.
+  // Steps 1 and 2: the display blank and off, so no stale clock stays on
+  // the glass.
   clientkit::SendBlankPicture(m_orvane);
   m_orvane.SwitchOff();
-  // Steps 3 and 4: the default application takes over, unless it is
-  // Halvent itself.
+  // Steps 3 and 4: the default application started (unless it is Halvent
+  // itself) and the display given up, so that it can take over.
   m_varnex.StartDefaultApp(ProgramPath().c_str());
   m_varnex.Unlock();
-  // Step 5: the notification icon goes.
+  // Step 5: the notification icon goes with the window it brought back.
   user::NOTIFYICONDATAA icon{};
   icon.cbSize = sizeof icon;
   icon.hWnd = GetSafeHwnd();

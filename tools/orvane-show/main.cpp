@@ -155,7 +155,8 @@ int ShowThroughServer(const com::CLSID& clsid, gdi::BitmapResult picture, const 
   return 0;
 }
 
-// Takes the display, shows `picture` and gives the display back.
+// Takes the display, shows `picture` and gives the display back: the steps
+// after reading the picture (main's step 1).
 int ShowAsClient(gdi::BitmapResult picture, const char* file, bool off,
                  std::optional<long> seconds) {
   // Step 2: the server's class, known before the display's holder is asked
@@ -244,7 +245,9 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  // Step 1: the picture, as a bitmap.
+  // Step 1: the picture, as a bitmap, read before the display is asked
+  // for: a file that cannot be shown takes nothing from the display's
+  // holder.
   gdi::BitmapResult read = gdi::ReadPictureFile(file);
   if (!read) return Fail(read.error);
 
