@@ -41,20 +41,18 @@ const com::InterfaceDesc& CVarnexXCtrl::Interface() {
       "Dispatch interface for VarnexX Control",
       com::InterfaceKind::kDispinterface,
       com::kInterfaceDispatchable,
-      {
-          com::PropGet<&CVarnexXCtrl::get_Version>(kDispidVersion, "Version"),
-          com::PropPut<&CVarnexXCtrl::put_Version>(kDispidVersion, "Version"),
-          com::Method<&CVarnexXCtrl::Lock>(kDispidLock, "Lock",
-                                           {"windowclass", "windowcaption", "exename"}),
-          com::Method<&CVarnexXCtrl::Unlock>(kDispidUnlock, "Unlock"),
-          com::Method<&CVarnexXCtrl::SetDefaultApp>(kDispidSetDefaultApp, "SetDefaultApp",
-                                                    {"exepath"}),
-          com::Method<&CVarnexXCtrl::StartDefaultApp>(kDispidStartDefaultApp, "StartDefaultApp",
-                                                      {"thisexepath"}),
-          com::Method<&CVarnexXCtrl::GetFunctionFromKey>(kDispidGetFunctionFromKey,
-                                                         "GetFunctionFromKey", {"key"}),
-          com::Method<&CVarnexXCtrl::AboutBox>(kDispidAboutBox, "AboutBox"),
-      }};
+      com::Members(com::Property<&CVarnexXCtrl::get_Version, &CVarnexXCtrl::put_Version>(
+                       kDispidVersion, "Version"),
+                   com::Method<&CVarnexXCtrl::Lock>(kDispidLock, "Lock",
+                                                    {"windowclass", "windowcaption", "exename"}),
+                   com::Method<&CVarnexXCtrl::Unlock>(kDispidUnlock, "Unlock"),
+                   com::Method<&CVarnexXCtrl::SetDefaultApp>(kDispidSetDefaultApp, "SetDefaultApp",
+                                                             {"exepath"}),
+                   com::Method<&CVarnexXCtrl::StartDefaultApp>(kDispidStartDefaultApp,
+                                                               "StartDefaultApp", {"thisexepath"}),
+                   com::Method<&CVarnexXCtrl::GetFunctionFromKey>(kDispidGetFunctionFromKey,
+                                                                  "GetFunctionFromKey", {"key"}),
+                   com::Method<&CVarnexXCtrl::AboutBox>(kDispidAboutBox, "AboutBox"))};
   return desc;
 }
 

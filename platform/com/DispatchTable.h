@@ -9,12 +9,10 @@
 //       static const com::InterfaceDesc desc{
 //           kIidCounter, "ICounter", "Counts things", com::InterfaceKind::kDual,
 //           com::kInterfaceDual | com::kInterfaceOleAutomation | com::kInterfaceDispatchable,
-//           {
+//           com::Members(
 //               com::Method<&Counter::Add>(1, "Add", {"amount"}, {.help = "Adds"}),
-//               com::PropGet<&Counter::get_Total>(2, "Total"),
-//               com::PropPut<&Counter::put_Total>(2, "Total"),
-//               com::Method<&Counter::Reset>(3, "Reset", {.flags = com::kMemberHidden}),
-//           }};
+//               com::Property<&Counter::get_Total, &Counter::put_Total>(2, "Total"),
+//               com::Method<&Counter::Reset>(3, "Reset", {.flags = com::kMemberHidden}))};
 //       return desc;
 //     }
 //     HRESULT Add(LONG amount, LONG* total);   // one name per parameter, then the result
@@ -230,6 +228,36 @@ MemberDesc PropPutRef(DISPID id, std::string name, MemberOptions options = {}) {
   MemberDesc member = PropPut<Fn>(id, std::move(name), std::move(options));
   member.kind = MemberKind::kPropertyPutRef;
   return member;
+}
+
+// A property read and written under one id and name, described once: its
+// get and its put, in that order, with the same options. A table lists it
+// among its members through Members.
+struct PropertyMembers {
+  MemberDesc get;
+  MemberDesc put;
+};
+template <auto Get, auto Put>
+PropertyMembers Property(DISPID id, const std::string& name, const MemberOptions& options = {}) {
+  return {PropGet<Get>(id, name, options), PropPut<Put>(id, name, options)};
+}
+
+namespace detail {
+inline void Append(std::vector<MemberDesc>& members, MemberDesc member) {
+  members.push_back(std::move(member));
+}
+inline void Append(std::vector<MemberDesc>& members, PropertyMembers property) {
+  members.push_back(std::move(property.get));
+  members.push_back(std::move(property.put));
+}
+}  // namespace detail
+
+// A table's members in their order: single members and properties.
+template <class... Entries>
+std::vector<MemberDesc> Members(Entries... entries) {
+  std::vector<MemberDesc> members;
+  (detail::Append(members, std::move(entries)), ...);
+  return members;
 }
 
 // A member of an event interface: the source declares it, each sink

@@ -29,24 +29,18 @@ class StdFont final : public com::Object<StdFont, com::DispatchImpl<StdFont>> {
         "Font object",
         com::InterfaceKind::kDispinterface,
         com::kInterfaceDispatchable,
-        {
-            com::PropGet<&StdFont::get_Name>(DISPID_FONT_NAME, "Name"),
-            com::PropPut<&StdFont::put_Name>(DISPID_FONT_NAME, "Name"),
-            com::PropGet<&StdFont::get_Size>(DISPID_FONT_SIZE, "Size"),
-            com::PropPut<&StdFont::put_Size>(DISPID_FONT_SIZE, "Size"),
-            com::PropGet<&StdFont::get_Bold>(DISPID_FONT_BOLD, "Bold"),
-            com::PropPut<&StdFont::put_Bold>(DISPID_FONT_BOLD, "Bold"),
-            com::PropGet<&StdFont::get_Italic>(DISPID_FONT_ITALIC, "Italic"),
-            com::PropPut<&StdFont::put_Italic>(DISPID_FONT_ITALIC, "Italic"),
-            com::PropGet<&StdFont::get_Underline>(DISPID_FONT_UNDER, "Underline"),
-            com::PropPut<&StdFont::put_Underline>(DISPID_FONT_UNDER, "Underline"),
-            com::PropGet<&StdFont::get_Strikethrough>(DISPID_FONT_STRIKE, "Strikethrough"),
-            com::PropPut<&StdFont::put_Strikethrough>(DISPID_FONT_STRIKE, "Strikethrough"),
-            com::PropGet<&StdFont::get_Weight>(DISPID_FONT_WEIGHT, "Weight"),
-            com::PropPut<&StdFont::put_Weight>(DISPID_FONT_WEIGHT, "Weight"),
-            com::PropGet<&StdFont::get_Charset>(DISPID_FONT_CHARSET, "Charset"),
-            com::PropPut<&StdFont::put_Charset>(DISPID_FONT_CHARSET, "Charset"),
-        }};
+        com::Members(
+            com::Property<&StdFont::get_Name, &StdFont::put_Name>(DISPID_FONT_NAME, "Name"),
+            com::Property<&StdFont::get_Size, &StdFont::put_Size>(DISPID_FONT_SIZE, "Size"),
+            com::Property<&StdFont::get_Bold, &StdFont::put_Bold>(DISPID_FONT_BOLD, "Bold"),
+            com::Property<&StdFont::get_Italic, &StdFont::put_Italic>(DISPID_FONT_ITALIC, "Italic"),
+            com::Property<&StdFont::get_Underline, &StdFont::put_Underline>(DISPID_FONT_UNDER,
+                                                                            "Underline"),
+            com::Property<&StdFont::get_Strikethrough, &StdFont::put_Strikethrough>(
+                DISPID_FONT_STRIKE, "Strikethrough"),
+            com::Property<&StdFont::get_Weight, &StdFont::put_Weight>(DISPID_FONT_WEIGHT, "Weight"),
+            com::Property<&StdFont::get_Charset, &StdFont::put_Charset>(DISPID_FONT_CHARSET,
+                                                                        "Charset"))};
     return desc;
   }
 

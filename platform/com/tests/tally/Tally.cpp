@@ -36,22 +36,19 @@ class Tally final : public com::Object<Tally, com::DispatchImpl<Tally, ITally>,
         "Dispatch interface of the tally",
         com::InterfaceKind::kDual,
         com::kInterfaceDual | com::kInterfaceOleAutomation | com::kInterfaceDispatchable,
-        {
+        com::Members(
             com::Method<&Tally::Add>(kAdd, "Add", {"amount"}, {.help = "Adds to the total"}),
-            com::PropGet<&Tally::get_Total>(kTotal, "Total"),
-            com::PropPut<&Tally::put_Total>(kTotal, "Total"),
-            com::PropGet<&Tally::get_Label>(kLabel, "Label"),
-            com::PropPut<&Tally::put_Label>(kLabel, "Label"),
-            com::PropGet<&Tally::get_Enabled>(kEnabled, "Enabled", {.flags = com::kMemberHidden}),
-            com::PropPut<&Tally::put_Enabled>(kEnabled, "Enabled", {.flags = com::kMemberHidden}),
+            com::Property<&Tally::get_Total, &Tally::put_Total>(kTotal, "Total"),
+            com::Property<&Tally::get_Label, &Tally::put_Label>(kLabel, "Label"),
+            com::Property<&Tally::get_Enabled, &Tally::put_Enabled>(kEnabled, "Enabled",
+                                                                    {.flags = com::kMemberHidden}),
             com::Method<&Tally::Scale>(kScale, "Scale", {"factor"}),
             com::Method<&Tally::Twice>(kTwice, "Twice", {"value"}),
             com::Method<&Tally::Echo>(kEcho, "Echo", {"object"}),
             com::Method<&Tally::FailWith>(kFailWith, "FailWith", {"code"}),
             com::Method<&Tally::Raise>(kRaise, "Raise", {"key"}),
             com::Method<&Tally::Throw>(kThrow, "Throw"),
-            com::Method<&Tally::IsNull>(kIsNull, "IsNull", {"text"}),
-        }};
+            com::Method<&Tally::IsNull>(kIsNull, "IsNull", {"text"}))};
     return desc;
   }
 
