@@ -65,21 +65,4 @@ com::ServerModule& VarnexXModule() {
 
 }  // namespace arbiter
 
-extern "C" {
-
-HRESULT DllGetClassObject(com::REFCLSID clsid, com::REFIID iid, void** object) {
-  return arbiter::VarnexXModule().GetClassObject(clsid, iid, object);
-}
-
-HRESULT DllCanUnloadNow() {
-  return arbiter::VarnexXModule().CanUnloadNow();
-}
-
-HRESULT DllRegisterServer() {
-  return arbiter::VarnexXModule().RegisterServer();
-}
-
-HRESULT DllUnregisterServer() {
-  return arbiter::VarnexXModule().UnregisterServer();
-}
-}
+VARNEX_COM_SERVER_EXPORTS(arbiter::VarnexXModule())

@@ -77,7 +77,7 @@ const com::TypeLibDesc& OrvaneLibrary() {
 
 // Made when the module is loaded; it announces the library to the platform
 // and counts the module's objects.
-com::ServerModule g_module(&OrvaneLibrary(), ModuleClasses());
+com::ServerModule g_module(&OrvaneLibrary(), ModuleClasses(), com::RegistrationFailure::kFail);
 
 com::ServerModule& OrvaneModule() {
   return g_module;
@@ -85,21 +85,4 @@ com::ServerModule& OrvaneModule() {
 
 }  // namespace orvane
 
-extern "C" {
-
-HRESULT DllGetClassObject(com::REFCLSID clsid, com::REFIID iid, void** object) {
-  return orvane::OrvaneModule().GetClassObject(clsid, iid, object);
-}
-
-HRESULT DllCanUnloadNow() {
-  return orvane::OrvaneModule().CanUnloadNow();
-}
-
-HRESULT DllRegisterServer() {
-  return com::SUCCEEDED(orvane::OrvaneModule().RegisterServer()) ? com::S_OK : com::E_FAIL;
-}
-
-HRESULT DllUnregisterServer() {
-  return com::SUCCEEDED(orvane::OrvaneModule().UnregisterServer()) ? com::S_OK : com::E_FAIL;
-}
-}
+VARNEX_COM_SERVER_EXPORTS(orvane::OrvaneModule())

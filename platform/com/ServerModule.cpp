@@ -24,8 +24,9 @@ LoadedList& Loaded() {
 
 }  // namespace
 
-ServerModule::ServerModule(const TypeLibDesc* typeLib, std::vector<ClassRegistration> classes)
-    : m_typeLib(typeLib), m_classes(std::move(classes)) {
+ServerModule::ServerModule(const TypeLibDesc* typeLib, std::vector<ClassRegistration> classes,
+                           RegistrationFailure failure)
+    : m_typeLib(typeLib), m_classes(std::move(classes)), m_failure(failure) {
   LoadedList& list = Loaded();
   std::lock_guard lock(list.mutex);
   list.modules.push_back(this);

@@ -6,12 +6,7 @@
 //
 //   com::ServerModule g_module(&Library(), {{.clsid = kClsid, .description = "…",
 //                                            .progId = "Lib.Class", .create = &Create}});
-//   extern "C" HRESULT DllGetClassObject(com::REFCLSID c, com::REFIID i, void** o) {
-//     return g_module.GetClassObject(c, i, o);
-//   }
-//   extern "C" HRESULT DllCanUnloadNow() { return g_module.CanUnloadNow(); }
-//   extern "C" HRESULT DllRegisterServer() { return g_module.RegisterServer(); }
-//   extern "C" HRESULT DllUnregisterServer() { return g_module.UnregisterServer(); }
+//   VARNEX_COM_SERVER_EXPORTS(g_module)
 //
 // No exception leaves the four: each returns a result code, with the reason
 // of a failure as the thread's last error text (see CatchAtBoundary).
@@ -56,9 +51,16 @@ struct ClassRegistration {
   std::vector<RegistryEntry> extra{};
 };
 
+// How the registration exports tell a failure: with the SELFREG_E_* code
+// that names the part that failed, or with E_FAIL alone (as the display
+// server's module has always answered). The reason is the thread's last
+// error text either way.
+enum class RegistrationFailure { kSelfRegCode, kFail };
+
 class ServerModule {
  public:
-  ServerModule(const TypeLibDesc* typeLib, std::vector<ClassRegistration> classes);
+  ServerModule(const TypeLibDesc* typeLib, std::vector<ClassRegistration> classes,
+               RegistrationFailure failure = RegistrationFailure::kSelfRegCode);
   ServerModule(const ServerModule&) = delete;
   ServerModule& operator=(const ServerModule&) = delete;
   ~ServerModule();
@@ -77,7 +79,8 @@ class ServerModule {
 
   // DllRegisterServer: writes the type library's keys (failure:
   // SELFREG_E_TYPELIB, and then no class is registered), then each class's
-  // keys (failure: SELFREG_E_CLASS). The reason goes to GetLastErrorText().
+  // keys (failure: SELFREG_E_CLASS); E_FAIL for either with
+  // RegistrationFailure::kFail. The reason goes to GetLastErrorText().
   HRESULT RegisterServer();
   // DllUnregisterServer: removes the same keys, type library first. Keys
   // that are already gone are no failure.
@@ -97,8 +100,12 @@ class ServerModule {
   HRESULT WriteRegistration();
   HRESULT RemoveRegistration();
 
+  // The code the registration exports answer for `hr`.
+  HRESULT RegistrationResult(HRESULT hr) const;
+
   const TypeLibDesc* m_typeLib;
   std::vector<ClassRegistration> m_classes;
+  RegistrationFailure m_failure;
   std::atomic<long> m_objects{0};
   std::atomic<long> m_locks{0};
 };
@@ -116,3 +123,20 @@ class ModuleRef {
 };
 
 }  // namespace com
+
+// The four exports of an in-process server, answered by `module` (an
+// expression naming its com::ServerModule). Written once, at file scope, in
+// the module's own source.
+#define VARNEX_COM_SERVER_EXPORTS(module)                                                     \
+  extern "C" HRESULT DllGetClassObject(com::REFCLSID clsid, com::REFIID iid, void** object) { \
+    return (module).GetClassObject(clsid, iid, object);                                       \
+  }                                                                                           \
+  extern "C" HRESULT DllCanUnloadNow() {                                                      \
+    return (module).CanUnloadNow();                                                           \
+  }                                                                                           \
+  extern "C" HRESULT DllRegisterServer() {                                                    \
+    return (module).RegisterServer();                                                         \
+  }                                                                                           \
+  extern "C" HRESULT DllUnregisterServer() {                                                  \
+    return (module).UnregisterServer();                                                       \
+  }

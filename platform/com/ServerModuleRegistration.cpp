@@ -115,8 +115,13 @@ std::string ServerModule::ModulePath() const {
   return resolved;
 }
 
+HRESULT ServerModule::RegistrationResult(HRESULT hr) const {
+  return FAILED(hr) && m_failure == RegistrationFailure::kFail ? E_FAIL : hr;
+}
+
 HRESULT ServerModule::RegisterServer() {
-  return CatchAtBoundary("DllRegisterServer", [this] { return WriteRegistration(); });
+  return RegistrationResult(
+      CatchAtBoundary("DllRegisterServer", [this] { return WriteRegistration(); }));
 }
 
 HRESULT ServerModule::WriteRegistration() {
@@ -151,7 +156,8 @@ HRESULT ServerModule::WriteRegistration() {
 }
 
 HRESULT ServerModule::UnregisterServer() {
-  return CatchAtBoundary("DllUnregisterServer", [this] { return RemoveRegistration(); });
+  return RegistrationResult(
+      CatchAtBoundary("DllUnregisterServer", [this] { return RemoveRegistration(); }));
 }
 
 HRESULT ServerModule::RemoveRegistration() {
