@@ -5,28 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <memory>
-
-#include "platform/hid/SimulatedBackend.h"
 #include "server/TPixtor.h"
+#include "server/bench/SimulatedDisplay.h"
 
 namespace {
 
-struct Bench {
-  std::shared_ptr<hid::SimulatedBackend> sim = std::make_shared<hid::SimulatedBackend>();
-  std::atomic<long> reports{0};
-  std::unique_ptr<orvane::TPixtor> pixtor;
-
-  Bench() {
-    sim->SetRecording(false);
-    sim->SetReportSink([this](const std::string&, std::span<const BYTE>) { ++reports; });
-    sim->AddDevice(0x07C0, 0x1501, 8);
-    pixtor = std::move(
-        orvane::TPixtor::Create(hid::ControllerConfig{{sim}, hid::Notifications::Immediate})
-            .Value());
-  }
-};
+using Bench = orvane_bench::SimulatedDisplay;
 
 void FillRect(orvane::Picture& picture, int x, int y, int width, int height,
               orvane::Colour colour) {

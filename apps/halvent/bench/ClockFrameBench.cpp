@@ -6,17 +6,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <memory>
+#include <optional>
 
 #include "apps/halvent/ClockFrame.h"
 #include "apps/halvent/DriveSlots.h"
 #include "apps/halvent/HalventResources.h"
 #include "clientkit/CanvasSurface.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/hid/SimulatedBackend.h"
 #include "server/BitmapPicture.h"
 #include "server/TPixtor.h"
+#include "server/bench/SimulatedDisplay.h"
 
 namespace {
 
@@ -41,20 +40,8 @@ halvent::DriveSlotPlan ThreeDrives() {
 
 // The device component on a simulated display module, turning pictures by
 // 180° as the server has it do.
-struct Display {
-  std::shared_ptr<hid::SimulatedBackend> sim = std::make_shared<hid::SimulatedBackend>();
-  std::atomic<long> reports{0};
-  std::unique_ptr<orvane::TPixtor> pixtor;
-
-  Display() {
-    sim->SetRecording(false);
-    sim->SetReportSink([this](const std::string&, std::span<const BYTE>) { ++reports; });
-    sim->AddDevice(0x07C0, 0x1501, 8);
-    pixtor = std::move(
-        orvane::TPixtor::Create(hid::ControllerConfig{{sim}, hid::Notifications::Immediate})
-            .Value());
-    pixtor->SetRotate180(true);
-  }
+struct Display : orvane_bench::SimulatedDisplay {
+  Display() { pixtor->SetRotate180(true); }
 };
 
 // Halvent's clock frame on a fresh canvas, the time text alternating so that
