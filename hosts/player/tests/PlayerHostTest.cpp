@@ -105,7 +105,8 @@ TEST_F(PlayerHostTest, ScriptPlayerOnTheGlassKeysInItsLogAndTheEndBySignal) {
   m_lcd.Ctl("key 48");
   m_lcd.Ctl("key 16");
   EXPECT_TRUE(WaitUntil(
-      [&] { return ReadFileText(script.string() + ".log") == "40046 Pause\n40058 VolumeUp\n"; }, 5s))
+      [&] { return ReadFileText(script.string() + ".log") == "40046 Pause\n40058 VolumeUp\n"; },
+      5s))
       << ReadFileText(script.string() + ".log");
 
   host.Signal(SIGTERM);
@@ -266,7 +267,7 @@ TEST_F(PlayerHostTest, FollowsAnMprisPlayerAndSteersIt) {
   ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return glass.LitCount() > 0; }))
       << host.Output();
   ChildProcess mpv({"mpv", "--no-config", "--ao=null", "--vo=null",
-                     "--script=/usr/lib/mpv-mpris/mpris.so", first.string(), second.string()});
+                    "--script=/usr/lib/mpv-mpris/mpris.so", first.string(), second.string()});
   ASSERT_TRUE(mpv.Started());
   MprisProbe probe(bus.Address());
   ASSERT_TRUE(probe.Ok());

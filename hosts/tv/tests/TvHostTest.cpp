@@ -25,9 +25,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using lcdmodule::Glass;
-using server_test::LcdProcess;
 using server_test::Drawn;
 using server_test::DrawnIn;
+using server_test::LcdProcess;
 using tvhost_test::TvProcess;
 using tvhost_test::WaitFor;
 

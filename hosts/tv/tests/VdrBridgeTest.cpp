@@ -63,12 +63,10 @@ class VdrProcess {
     std::ofstream(config / "sources.conf") << "S19.2E  Astra 1KR/1L/1M/1N\n";
     std::ofstream(config / "svdrphosts.conf") << "127.0.0.1\n";
     std::ofstream(config / "setup.conf");
-    m_process = std::make_unique<testing_env::ChildProcess>(
-        std::vector<std::string>{"vdr", "--config=" + config.string(),
-                                        "--cachedir=" + (root / "cache").string(),
-                                        "--video=" + (root / "video").string(), "--epgfile=-",
-                                        "--port=" + std::to_string(port), "--no-kbd", "--log=1",
-                                        "-P", "xineliboutput --local=none --remote=none"});
+    m_process = std::make_unique<testing_env::ChildProcess>(std::vector<std::string>{
+        "vdr", "--config=" + config.string(), "--cachedir=" + (root / "cache").string(),
+        "--video=" + (root / "video").string(), "--epgfile=-", "--port=" + std::to_string(port),
+        "--no-kbd", "--log=1", "-P", "xineliboutput --local=none --remote=none"});
     m_running = m_process->Started() && WaitFor([&] { return m_client.Converse({}).has_value(); });
   }
   // VDR ends on SIGTERM, after saving nothing: its folders are the test's.
