@@ -80,7 +80,7 @@ BOOL CHalventDlg::OnInitDialog() {
   // Remote keys, sleep and wake, and Ctrl-C reach the window from here on.
   clientkit::SinkKeyPress(hwnd, IDC_ORVANE, [this](short key) { OnKeyPress(key); });
   m_power = std::make_unique<PowerRelay>(hwnd);
-  m_interrupts = std::make_unique<clientkit::InterruptWatch>(hwnd);
+  m_interrupts = std::make_unique<user::InterruptWatch>(hwnd);
   return TRUE;
 }
 

@@ -11,8 +11,8 @@
 #include "apps/halvent/PowerRelay.h"
 #include "clientkit/COrvaneX.h"
 #include "clientkit/CVarnexX.h"
-#include "clientkit/Interrupts.h"
 #include "platform/user/Dialog.h"
+#include "platform/user/Interrupts.h"
 
 namespace halvent {
 
@@ -65,7 +65,7 @@ class CHalventDlg : public user::Dialog {
   HICON m_hIcon;
   CpuSampler m_cpu;
   std::unique_ptr<PowerRelay> m_power;
-  std::unique_ptr<clientkit::InterruptWatch> m_interrupts;
+  std::unique_ptr<user::InterruptWatch> m_interrupts;
 };
 
 // The full path of the running program file.

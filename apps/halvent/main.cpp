@@ -10,8 +10,8 @@
 
 #include "apps/halvent/CHalventDlg.h"
 #include "clientkit/ControlSetup.h"
-#include "clientkit/Interrupts.h"
 #include "platform/com/Com.h"
+#include "platform/user/Interrupts.h"
 #include "platform/user/User.h"
 
 namespace {
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   }
 
   // Step 3: the window, until it ends.
-  clientkit::CatchInterrupts();
+  user::CatchInterrupts();
   int status = 0;
   {
     halvent::CHalventDlg dialog;

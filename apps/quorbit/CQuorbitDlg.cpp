@@ -54,7 +54,7 @@ BOOL CQuorbitDlg::OnInitDialog() {
   UpdateData(false);
   RedrawScreen(true);
 
-  m_interrupts = std::make_unique<clientkit::InterruptWatch>(hwnd);
+  m_interrupts = std::make_unique<user::InterruptWatch>(hwnd);
   return TRUE;
 }
 

@@ -9,8 +9,8 @@
 
 #include "apps/quorbit/FileBrowser.h"
 #include "clientkit/COrvaneX.h"
-#include "clientkit/Interrupts.h"
 #include "platform/user/Dialog.h"
+#include "platform/user/Interrupts.h"
 
 namespace quorbit {
 
@@ -55,7 +55,7 @@ class CQuorbitDlg : public user::Dialog {
   // Set by the first close request.
   bool m_closing = false;
   // Ctrl-C and SIGTERM become close requests while the window lives.
-  std::unique_ptr<clientkit::InterruptWatch> m_interrupts;
+  std::unique_ptr<user::InterruptWatch> m_interrupts;
 };
 
 }  // namespace quorbit

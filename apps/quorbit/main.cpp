@@ -8,10 +8,10 @@
 
 #include "apps/quorbit/CQuorbitDlg.h"
 #include "apps/quorbit/LockTakeover.h"
-#include "clientkit/Interrupts.h"
 #include "platform/com/Com.h"
 #include "platform/file/SharedFile.h"
 #include "platform/user/DialogBox.h"
+#include "platform/user/Interrupts.h"
 #include "platform/user/User.h"
 
 namespace {
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
 
   // Step 5: the window until it ends; the lock file closes after it.
   // Ctrl-C and SIGTERM close the window, so the display is handed over.
-  clientkit::CatchInterrupts();
+  user::CatchInterrupts();
   int status = 0;
   {
     quorbit::CQuorbitDlg dialog(commandLine);

@@ -10,13 +10,13 @@
 #include <optional>
 #include <string>
 
-#include "clientkit/Interrupts.h"
 #include "hosts/player/MprisSource.h"
 #include "hosts/player/PlayerThread.h"
 #include "hosts/player/ScriptSource.h"
 #include "platform/com/Com.h"
 #include "platform/shell/Library.h"
 #include "platform/shell/Shell.h"
+#include "platform/user/Interrupts.h"
 #include "platform/user/User.h"
 #include "plugins/sonvirahelper/PlayerQueries.h"
 #include "plugins/sonvirahelper/SonviraHelper.h"
@@ -194,7 +194,7 @@ int RunPlayer(const Options& options, Helper& helper) {
     if (host != nullptr) user::DestroyWindow(host);
     return 1;
   }
-  clientkit::InterruptWatch interrupts(host);
+  user::InterruptWatch interrupts(host);
 
   helper.init(player.Main());
   user::MSG msg{};
@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  clientkit::CatchInterrupts();
+  user::CatchInterrupts();
   com::CoInitialize(nullptr);
   Helper helper;
   int status = 1;

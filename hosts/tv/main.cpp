@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "clientkit/Interrupts.h"
 #include "hosts/tv/ScriptSource.h"
 #include "hosts/tv/SvdrpClient.h"
 #include "hosts/tv/TvAutomation.h"
@@ -19,6 +18,7 @@
 #include "platform/com/RunningObjects.h"
 #include "platform/shell/Library.h"
 #include "platform/shell/Shell.h"
+#include "platform/user/Interrupts.h"
 #include "platform/user/User.h"
 #include "plugins/telvane/Telvane.h"
 #include "plugins/telvane/TelvaneCommands.h"
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
   g_host.source = source.get();
 
   com::CoInitialize(nullptr);
-  clientkit::CatchInterrupts();
+  user::CatchInterrupts();
 
   // The main window.
   user::WNDCLASSA wc{};
@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
     com::CoUninitialize();
     return 1;
   }
-  const clientkit::InterruptWatch interrupts(main);
+  const user::InterruptWatch interrupts(main);
 
   // The automation object.
   com::Ptr<com::IDispatch> application = tvhost::NewTvApplication(*source);

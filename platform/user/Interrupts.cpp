@@ -1,14 +1,17 @@
-#include "clientkit/Interrupts.h"
+#include "platform/user/Interrupts.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
+#include "platform/Diagnostics.h"
 #include "platform/user/User.h"
 
-namespace clientkit {
+namespace user {
 namespace {
 
 // The self-pipe: the handler may only write to it; the window's thread
@@ -22,9 +25,11 @@ extern "C" void OnInterrupt(int) {
 
 }  // namespace
 
-void CatchInterrupts() {
+bool CatchInterrupts() {
   if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    return;
+    platform::Diagnose("Ctrl-C and SIGTERM cannot be caught (%s); they end the program at once",
+                       std::strerror(errno));
+    return false;
   }
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
@@ -32,24 +37,25 @@ void CatchInterrupts() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  return true;
 }
 
 InterruptWatch::InterruptWatch(HWND window) {
   if (g_pipe[0] < 0) {
     return;
   }
-  m_watch = user::WatchDescriptor(g_pipe[0], POLLIN, [window](short) {
+  m_watch = WatchDescriptor(g_pipe[0], POLLIN, [window](short) {
     char bytes[16];
     while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
     }
-    user::PostMessageA(window, user::WM_CLOSE, 0, 0);
+    PostMessageA(window, WM_CLOSE, 0, 0);
   });
 }
 
 InterruptWatch::~InterruptWatch() {
   if (m_watch != 0) {
-    user::UnwatchDescriptor(m_watch);
+    UnwatchDescriptor(m_watch);
   }
 }
 
-}  // namespace clientkit
+}  // namespace user
