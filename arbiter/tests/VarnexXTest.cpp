@@ -19,6 +19,7 @@
 #include "arbiter/tests/ScaledLockPause.h"
 #include "platform/com/Com.h"
 #include "platform/com/PropertyPages.h"
+#include "platform/com/ViewObject.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ResourceTable.h"
 #include "platform/shell/Shell.h"
@@ -344,7 +345,13 @@ LRESULT HolderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return user::DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-TEST_F(VarnexXTest, HostedControlDrawsItsEllipse) {
+// The control only offers methods: its registration marks it invisible at
+// run time, so a dialog hosting it neither shows nor paints it (its
+// ellipse is for containers that draw it while a dialog is designed).
+TEST_F(VarnexXTest, HostedControlIsInvisibleAtRunTime) {
+  DWORD misc = 0;
+  ASSERT_EQ(com::OleRegGetMiscStatus(kClsidVarnexX, com::DVASPECT_CONTENT, &misc), com::S_OK);
+  EXPECT_EQ(misc, 0x30591u);
   user::WNDCLASSA wc{};
   wc.lpfnWndProc = HolderProc;
   wc.lpszClassName = "VarnexXTestHolder";
@@ -356,26 +363,22 @@ TEST_F(VarnexXTest, HostedControlDrawsItsEllipse) {
   const HWND host =
       user::CreateControl(kClsidVarnexX, "", user::WS_VISIBLE, RECT{10, 20, 22, 28}, holder, 1002);
   ASSERT_NE(host, nullptr);
-  const auto black = [host](int x, int y) {
-    const gdi::Bitmap* pixels = gdi::BitmapOf(user::GetWindowSurface(host));
-    return pixels != nullptr && pixels->IsBlack(x, y);
-  };
-  // The outline touches the middle of each side of the host's 12 × 8.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  EXPECT_FALSE(user::IsWindowVisible(host));
+  EXPECT_NE(user::GetControlDispatch(host), nullptr);  // its methods stay reachable
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
   user::MSG msg{};
-  while (!black(5, 0) && std::chrono::steady_clock::now() < deadline) {
+  while (std::chrono::steady_clock::now() < deadline) {
     if (user::PeekMessageA(&msg, nullptr, 0, 0, user::PM_REMOVE)) {
       user::DispatchMessageA(&msg);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
-  for (const auto& [x, y] : {std::pair{5, 0}, {5, 7}, {0, 3}, {11, 3}}) {
-    EXPECT_TRUE(black(x, y)) << x << "," << y;
-  }
-  // White corners and inside.
-  for (const auto& [x, y] : {std::pair{0, 0}, {11, 0}, {0, 7}, {11, 7}, {5, 3}}) {
-    EXPECT_FALSE(black(x, y)) << x << "," << y;
+  const gdi::Bitmap* pixels = gdi::BitmapOf(user::GetWindowSurface(host));
+  for (int y = 0; pixels != nullptr && y < 8; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      EXPECT_FALSE(pixels->IsBlack(x, y)) << x << "," << y;
+    }
   }
   user::DestroyWindow(holder);
 }

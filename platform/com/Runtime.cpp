@@ -1,6 +1,7 @@
 #include "platform/com/Runtime.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -66,6 +67,20 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void*
     SetLastErrorText({});
   }
   return hr;
+}
+
+HRESULT OleRegGetMiscStatus(REFCLSID clsid, DWORD aspect, DWORD* status) {
+  if (status == nullptr) return E_POINTER;
+  *status = 0;
+  const std::string key = "CLSID\\" + FormatGuid(clsid) + "\\MiscStatus";
+  std::string text;
+  if (ReadRegistryString(HKEY_CLASSES_ROOT, key + "\\" + std::to_string(aspect), nullptr, text) !=
+          ERROR_SUCCESS &&
+      ReadRegistryString(HKEY_CLASSES_ROOT, key, nullptr, text) != ERROR_SUCCESS) {
+    return REGDB_E_CLASSNOTREG;
+  }
+  *status = static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 10));
+  return S_OK;
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,

@@ -24,6 +24,13 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID
                          void** object);
 // A new object of `clsid`; `outer` must be null (CLASS_E_NOAGGREGATION).
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object);
+// The status bits a class registered for drawing aspect `aspect`
+// (CLSID\<clsid>\MiscStatus\<aspect>, else CLSID\<clsid>\MiscStatus), a
+// decimal number. REGDB_E_CLASSNOTREG with 0 when neither is registered.
+HRESULT OleRegGetMiscStatus(REFCLSID clsid, DWORD aspect, DWORD* status);
+// A container at run time neither shows nor draws a control with this bit.
+inline constexpr DWORD OLEMISC_INVISIBLEATRUNTIME = 0x400;
+
 // Unloads the modules whose DllCanUnloadNow says S_OK.
 void CoFreeUnusedLibraries();
 

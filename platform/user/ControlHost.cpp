@@ -309,6 +309,15 @@ HWND CreateControl(const com::CLSID& clsid, LPCSTR windowName, DWORD style, cons
     com::CoUninitialize();
     return nullptr;
   }
+  // A control registered as invisible at run time (one that only offers
+  // methods) gets a host that is neither shown nor painted.
+  DWORD misc = 0;
+  const bool invisible =
+      com::OleRegGetMiscStatus(clsid, com::DVASPECT_CONTENT, &misc) == com::S_OK &&
+      (misc & com::OLEMISC_INVISIBLEATRUNTIME) != 0;
+  if (invisible) {
+    style &= ~WS_VISIBLE;
+  }
   const HWND host =
       CreateWindowExA(0, "VarnexControlHost", windowName, style | WS_CHILD, rect.left, rect.top,
                       rect.right - rect.left, rect.bottom - rect.top, parent,
@@ -323,7 +332,9 @@ HWND CreateControl(const com::CLSID& clsid, LPCSTR windowName, DWORD style, cons
   state->sink = new detail::EventSink(parent, id);
   detail::SetExtra(host, state);
   detail::ConnectEntries(host);
-  detail::WatchView(host, *state);
+  if (!invisible) {
+    detail::WatchView(host, *state);
+  }
   return host;
 }
 
