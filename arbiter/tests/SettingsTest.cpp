@@ -144,7 +144,9 @@ TEST(KeyMap, MissingFilesMapNothing) {
 // still the user's settings after the move into the suite's folder.
 TEST(KeyMap, SettingsOfAnEarlierVersionAreFound) {
   ForgetLaunches();
-  const std::string saved = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("XDG_CONFIG_HOME");
+  ASSERT_NE(home, nullptr);  // the test entry point gives every test process its own
+  const std::string saved = home;
   const auto config = testing_env::MakeDir("earlier-config");
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   WriteText(config / "VarnexRemote.ini", "[Keys]\r\n9=Next\r\n");

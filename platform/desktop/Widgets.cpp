@@ -99,7 +99,8 @@ class InputFilter final : public QObject {
     const QByteArray text = key.text().toUtf8();
     if ((key.modifiers() & Qt::AltModifier) != 0 && key.key() >= Qt::Key_A &&
         key.key() <= Qt::Key_Z) {
-      Post(hwnd, user::WM_SYSCHAR, static_cast<WPARAM>('a' + (key.key() - Qt::Key_A)));
+      Post(hwnd, user::WM_SYSCHAR,
+           static_cast<WPARAM>('a') + static_cast<WPARAM>(key.key() - Qt::Key_A));
       return true;
     }
     if (key.key() == Qt::Key_Backspace && IsEditable(hwnd)) {

@@ -19,7 +19,7 @@ std::string Program() {
 // The socket's variable is set before the module starts, so the module and
 // this process's HID layer meet at the test's own socket.
 std::filesystem::path SocketInFolder(const std::filesystem::path& folder) {
-  const std::filesystem::path socket = folder / "lcd.sock";
+  std::filesystem::path socket = folder / "lcd.sock";
   setenv("VARNEX_LCD_SOCKET", socket.c_str(), 1);
   return socket;
 }

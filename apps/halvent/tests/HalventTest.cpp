@@ -60,7 +60,7 @@ bool GlassFullyLitAfter(const LcdProcess& lcd, std::size_t skip) {
   const std::vector<server_test::Report> reports = lcd.Reports();
   for (std::size_t i = 0; i < reports.size(); ++i) {
     module.Feed(reports[i]);
-    if (i >= skip && module.VisibleGlass().LitCount() == std::size_t{128 * 64}) return true;
+    if (i >= skip && module.VisibleGlass().LitCount() == std::size_t{128} * 64) return true;
   }
   return false;
 }
@@ -189,7 +189,7 @@ TEST_F(HalventTest, SleepDarkensTheDisplayAndStopsTheClockWakingLightsIt) {
   EXPECT_TRUE(WaitUntil([&] { return GlassFullyLitAfter(m_lcd, beforeResume); }, 5s));
   Glass awake;
   EXPECT_TRUE(WaitForGlass(
-      [](const Glass& g) { return ClockShown(g) && g.LitCount() < std::size_t{128 * 64}; }, &awake,
+      [](const Glass& g) { return ClockShown(g) && g.LitCount() < std::size_t{128} * 64; }, &awake,
       5s))
       << awake.ToText();
 

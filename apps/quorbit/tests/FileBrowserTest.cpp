@@ -20,6 +20,7 @@ using quorbit_test::BrowserTree;
 
 std::vector<std::string> Names(const std::vector<Entry>& entries) {
   std::vector<std::string> names;
+  names.reserve(entries.size());
   for (const Entry& e : entries) names.push_back(e.name + (e.directory ? "/" : ""));
   return names;
 }

@@ -50,7 +50,7 @@ class FolderPlayerTest : public ::testing::Test {
 
   std::filesystem::path Folder(const std::vector<std::string>& names,
                                const std::vector<std::string>& folders = {}) {
-    const auto dir = testing_env::MakeDir("album");
+    auto dir = testing_env::MakeDir("album");
     for (const auto& name : names) Touch(dir / name);
     for (const auto& name : folders) std::filesystem::create_directories(dir / name);
     return dir;

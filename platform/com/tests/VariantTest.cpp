@@ -44,7 +44,8 @@ TEST(Variant, ChangesBetweenTheSupportedTypes) {
 
 TEST(Variant, CopiesOwnTheirStringAndEmptyBecomesEmptyText) {
   Variant text(std::string_view("Lcd"));
-  Variant copy(text);
+  // The copy itself is under test.
+  Variant copy(text);  // NOLINT(performance-unnecessary-copy-initialization)
   EXPECT_NE(copy.Get().bstrVal, text.Get().bstrVal);
   EXPECT_EQ(Utf8FromBstr(copy.Get().bstrVal), "Lcd");
 

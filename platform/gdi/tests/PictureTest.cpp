@@ -263,7 +263,7 @@ TEST(FontObject, PropertiesAreStoredAndReadBack) {
   EXPECT_EQ(get(DISPID_FONT_BOLD).Get().boolVal, com::VARIANT_FALSE);
   EXPECT_EQ(get(DISPID_FONT_CHARSET).Get().iVal, 1);
 
-  auto put = [&](com::DISPID id, Variant value) {
+  auto put = [&](com::DISPID id, const Variant& value) {
     return com::InvokeById(font.Get(), id, com::DISPATCH_PROPERTYPUT, {value});
   };
   EXPECT_EQ(put(DISPID_FONT_NAME, Variant("Arial")), com::S_OK);

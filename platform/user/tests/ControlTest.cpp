@@ -81,16 +81,11 @@ TEST(ListBox, SortedListFollowsTheCollationNotTheBytes) {
   HWND list = parent.Child("ListBox", LBS_SORT | LBS_HASSTRINGS, 1001);
   // UTF-8 names: an accent sorts beside its letter, and case alone keeps
   // the order the names were added in.
-  for (const char* name : {"eclair",
-                           "\xC3\xA9"
-                           "cho",
-                           "Echo", "zulu", "echo"}) {
+  for (const char* name : {"eclair", "\xC3\xA9\x63ho", "Echo", "zulu", "echo"}) {
     Add(list, name);
   }
-  EXPECT_EQ(Items(list), (std::vector<std::string>{"Echo", "echo",
-                                                   "\xC3\xA9"
-                                                   "cho",
-                                                   "eclair", "zulu"}));
+  EXPECT_EQ(Items(list),
+            (std::vector<std::string>{"Echo", "echo", "\xC3\xA9\x63ho", "eclair", "zulu"}));
   // A name that is not UTF-8 still finds a place.
   EXPECT_GE(Add(list, "\xFF\xFE"), 0);
   EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 6);

@@ -77,7 +77,7 @@ class PickerDialog : public Dialog {
 };
 
 // Runs `steps` on the dialog's thread from inside its modal loop.
-void PostSteps(PickerDialog& dialog, std::function<void(HWND)> steps) {
+void PostSteps(PickerDialog& dialog, const std::function<void(HWND)>& steps) {
   dialog.onInit = [steps](PickerDialog& d) {
     // The steps run once the modal loop takes messages.
     PostMessageA(d.GetSafeHwnd(), WM_APP + 1, 0,

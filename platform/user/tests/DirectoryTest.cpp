@@ -174,6 +174,7 @@ bool ClosedAfter(const std::filesystem::path& socketPath, const std::vector<std:
 std::vector<std::uint8_t> Header(std::uint32_t magic, std::uint16_t version, std::uint16_t kind,
                                  std::uint32_t length) {
   std::vector<std::uint8_t> b;
+  b.reserve(12);
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(magic >> (8 * i)));
   for (int i = 0; i < 2; ++i) b.push_back(static_cast<std::uint8_t>(version >> (8 * i)));
   for (int i = 0; i < 2; ++i) b.push_back(static_cast<std::uint8_t>(kind >> (8 * i)));
