@@ -12,6 +12,7 @@ namespace {
 
 std::vector<SvdrpLine> Reply(const std::vector<std::string>& lines) {
   std::vector<SvdrpLine> parsed;
+  parsed.reserve(lines.size());
   for (const std::string& line : lines) parsed.push_back(*ParseSvdrpLine(line));
   return parsed;
 }

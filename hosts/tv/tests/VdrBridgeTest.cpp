@@ -62,7 +62,7 @@ class VdrProcess {
         << "Test TV;Varnex:11836:hC34M2O0S0:S19.2E:27500:101=2:102=deu@3:104:0:28106:1:1101:0\n";
     std::ofstream(config / "sources.conf") << "S19.2E  Astra 1KR/1L/1M/1N\n";
     std::ofstream(config / "svdrphosts.conf") << "127.0.0.1\n";
-    std::ofstream(config / "setup.conf");
+    std::ofstream setup(config / "setup.conf");  // VDR wants the file, empty
     m_process = std::make_unique<testing_env::ChildProcess>(std::vector<std::string>{
         "vdr", "--config=" + config.string(), "--cachedir=" + (root / "cache").string(),
         "--video=" + (root / "video").string(), "--epgfile=-", "--port=" + std::to_string(port),

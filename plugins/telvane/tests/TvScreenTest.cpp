@@ -227,7 +227,8 @@ TEST_F(TvScreenTest, WithoutTheTvObjectOneMessageThenClockOnly) {
 
 TEST_F(TvScreenTest, ObjectWithoutDataManagerReadsEmptyValues) {
   // A running object that is no TV: it has no member "DataManager".
-  m_app = com::Ptr<com::IDispatch>(CapturingServer::Create().Get());
+  const auto server = CapturingServer::Create();
+  m_app = com::Ptr<com::IDispatch>(server.Get());
   std::string error;
   ASSERT_TRUE(tvhost::RegisterTvApplication(m_app.Get(), &m_cookie, &error)) << error;
   telvane::AttachToHost(m_link);
