@@ -174,7 +174,8 @@ extern "C" __attribute__((visibility("default"))) user::Presentation* VarnexCrea
     static int argc = 1;
     static char* argv[] = {program_invocation_short_name, nullptr};
     // Never destroyed: windows and icons live as long as the process.
-    new QApplication(argc, argv);  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
+    static const auto* application = new QApplication(argc, argv);
+    (void)application;
     QApplication::setQuitOnLastWindowClosed(false);
   }
   static auto* presentation = new desktop::DesktopPresentation;
