@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Diagnostics.h"
+#include "platform/com/Object.h"
 #include "platform/com/ViewObject.h"
 #include "platform/user/Internal.h"
 #include "platform/user/WindowSurface.h"
@@ -115,35 +116,14 @@ class EventSink final : public com::IDispatch {
 // The host's advise sink: a change of the object's view paints the host
 // again. The object may tell it on any of its threads; the host's window may
 // be gone by then.
-class ViewSink final : public com::IAdviseSink {
+class ViewSink final : public com::Object<ViewSink, com::IAdviseSink> {
  public:
   explicit ViewSink(HWND host) : m_host(host) {}
 
-  HRESULT QueryInterface(com::REFIID iid, void** object) override {
-    if (object == nullptr) {
-      return com::E_POINTER;
-    }
-    if (iid != com::IID_IUnknown && iid != com::IID_IAdviseSink) {
-      *object = nullptr;
-      return com::E_NOINTERFACE;
-    }
-    AddRef();
-    *object = static_cast<com::IAdviseSink*>(this);
-    return com::S_OK;
-  }
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) {
-      delete this;
-    }
-    return left;
-  }
   void OnViewChange(DWORD, LONG) override { InvalidateRect(m_host, nullptr, FALSE); }
 
  private:
   const HWND m_host;
-  std::atomic<ULONG> m_refs{1};
 };
 
 struct HostState : WindowExtra {
@@ -226,9 +206,7 @@ void WatchView(HWND host, HostState& state) {
     state.view = nullptr;
     return;
   }
-  auto* sink = new ViewSink(host);
-  state.view->SetAdvise(com::DVASPECT_CONTENT, 0, sink);
-  sink->Release();
+  state.view->SetAdvise(com::DVASPECT_CONTENT, 0, ViewSink::Create(host).Get());
   InvalidateRect(host, nullptr, TRUE);
 }
 

@@ -2,9 +2,11 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "testing/TestEnv.h"
 #include "testing/WaitUntil.h"
@@ -52,6 +54,17 @@ std::vector<std::string> LcdProcess::Ctl(const std::string& args) const {
     lines.push_back(line);
   }
   return lines;
+}
+
+lcdmodule::Glass LcdProcess::Settled() const {
+  lcdmodule::Glass before = Read().glass;
+  for (int i = 0; i < 200; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    lcdmodule::Glass now = Read().glass;
+    if (now == before) return now;
+    before = now;
+  }
+  return before;
 }
 
 LcdProcess::State LcdProcess::Read() const {

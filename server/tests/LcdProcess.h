@@ -41,6 +41,8 @@ class LcdProcess {
     lcdmodule::Glass glass;
   };
   State Read() const;
+  // The glass once it has stopped changing for a moment.
+  lcdmodule::Glass Settled() const;
 
   // Every output report the module logged since it started.
   std::vector<Report> Reports() const;

@@ -93,25 +93,13 @@ class HalventTest : public ::testing::Test {
     setenv("VARNEX_TEST_TIME_DIVISOR", "10", 1);
   }
 
-  // The glass once it has stopped changing for a moment.
-  Glass Settled() const {
-    Glass before = m_lcd.Read().glass;
-    for (int i = 0; i < 200; ++i) {
-      std::this_thread::sleep_for(60ms);
-      Glass now = m_lcd.Read().glass;
-      if (now == before) return now;
-      before = now;
-    }
-    return before;
-  }
-
   // Waits for a settled glass that `accept` takes.
   bool WaitForGlass(const std::function<bool(const Glass&)>& accept, Glass* seen = nullptr,
                     std::chrono::milliseconds timeout = 20s) const {
     Glass last;
     const bool found = WaitUntil(
         [&] {
-          last = Settled();
+          last = m_lcd.Settled();
           return accept(last);
         },
         timeout);

@@ -96,22 +96,10 @@ class QuorbitTest : public ::testing::Test {
     ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_MODULE).empty());
   }
 
-  // The glass once it has stopped changing for a moment.
-  Glass Settled() const {
-    Glass before = m_lcd.Read().glass;
-    for (int i = 0; i < 200; ++i) {
-      std::this_thread::sleep_for(60ms);
-      Glass now = m_lcd.Read().glass;
-      if (now == before) return now;
-      before = now;
-    }
-    return before;
-  }
-
   // Waits until the glass settles on `expected`.
   ::testing::AssertionResult Shows(const Glass& expected) const {
     Glass last;
-    if (testing_env::WaitUntil([&] { return (last = Settled()) == expected; })) {
+    if (testing_env::WaitUntil([&] { return (last = m_lcd.Settled()) == expected; })) {
       return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "the glass shows\n"
