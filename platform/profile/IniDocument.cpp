@@ -1,4 +1,4 @@
-#include "platform/profile/IniDocument.h"
+#include "platform/profile/internal/IniDocument.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 
 #include "platform/file/AtomicFile.h"
 #include "platform/file/FileLock.h"
-#include "platform/profile/IniDocument.h"
+#include "platform/profile/internal/IniDocument.h"
 
 namespace profile {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/profile/IniDocument.h"
+#include "platform/profile/internal/IniDocument.h"
 
 namespace {
 

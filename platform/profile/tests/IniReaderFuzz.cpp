@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile/IniDocument.h"
+#include "platform/profile/internal/IniDocument.h"
 
 namespace {
 
