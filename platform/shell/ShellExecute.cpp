@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/shell/CommandLine.h"
 #include "platform/shell/Shell.h"
+#include "platform/shell/internal/CommandLine.h"
 
 extern char** environ;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/shell/CommandLine.h"
+#include "platform/shell/internal/CommandLine.h"
 
 namespace {
 
