@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/file/AtomicFile.h"
-#include "platform/sys/ProcStat.h"
 #include "platform/sys/Sys.h"
+#include "platform/sys/internal/ProcStat.h"
 
 namespace sys {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/file/AtomicFile.h"
-#include "platform/sys/MountTable.h"
 #include "platform/sys/Sys.h"
+#include "platform/sys/internal/MountTable.h"
 
 namespace sys {
 namespace {

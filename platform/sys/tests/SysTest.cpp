@@ -4,9 +4,9 @@
 
 #include <ctime>
 
-#include "platform/sys/MountTable.h"
-#include "platform/sys/ProcStat.h"
 #include "platform/sys/Sys.h"
+#include "platform/sys/internal/MountTable.h"
+#include "platform/sys/internal/ProcStat.h"
 
 namespace {
 
