@@ -1,4 +1,4 @@
-#include "platform/registry/DesktopClasses.h"
+#include "platform/registry/internal/DesktopClasses.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 
 #include "platform/file/AtomicFile.h"
 #include "platform/file/Xdg.h"
-#include "platform/registry/DesktopEntry.h"
+#include "platform/registry/internal/DesktopEntry.h"
 
 namespace registry::detail {
 namespace {

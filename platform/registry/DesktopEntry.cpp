@@ -1,4 +1,4 @@
-#include "platform/registry/DesktopEntry.h"
+#include "platform/registry/internal/DesktopEntry.h"
 
 #include <cctype>
 

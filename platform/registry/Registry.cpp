@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/registry/DesktopClasses.h"
-#include "platform/registry/RegistryStore.h"
-#include "platform/registry/RunEntries.h"
+#include "platform/registry/internal/DesktopClasses.h"
+#include "platform/registry/internal/RegistryStore.h"
+#include "platform/registry/internal/RunEntries.h"
 
 namespace registry {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/registry/Registry.h"
-#include "platform/registry/RegistryFile.h"
-#include "platform/registry/RegistryFileSyntax.h"
+#include "platform/registry/internal/RegistryFile.h"
+#include "platform/registry/internal/RegistryFileSyntax.h"
 
 namespace registry {
 namespace {

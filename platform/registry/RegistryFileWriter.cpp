@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "platform/registry/Registry.h"
-#include "platform/registry/RegistryFile.h"
-#include "platform/registry/RegistryFileSyntax.h"
+#include "platform/registry/internal/RegistryFile.h"
+#include "platform/registry/internal/RegistryFileSyntax.h"
 
 namespace registry {
 namespace {

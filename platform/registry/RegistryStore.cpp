@@ -1,4 +1,4 @@
-#include "platform/registry/RegistryStore.h"
+#include "platform/registry/internal/RegistryStore.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "platform/file/AtomicFile.h"
 #include "platform/file/FileLock.h"
 #include "platform/file/Xdg.h"
-#include "platform/registry/RegistryFile.h"
+#include "platform/registry/internal/RegistryFile.h"
 
 namespace registry {
 namespace {

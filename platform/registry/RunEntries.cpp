@@ -1,4 +1,4 @@
-#include "platform/registry/RunEntries.h"
+#include "platform/registry/internal/RunEntries.h"
 
 #include <array>
 #include <cctype>
@@ -8,7 +8,7 @@
 
 #include "platform/file/AtomicFile.h"
 #include "platform/file/Xdg.h"
-#include "platform/registry/DesktopEntry.h"
+#include "platform/registry/internal/DesktopEntry.h"
 
 namespace registry::detail {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/registry/DesktopClasses.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/internal/DesktopClasses.h"
 #include "platform/registry/tests/DesktopTree.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/registry/DesktopClasses.h"
-#include "platform/registry/DesktopEntry.h"
+#include "platform/registry/internal/DesktopClasses.h"
+#include "platform/registry/internal/DesktopEntry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/registry/RegistryFile.h"
+#include "platform/registry/internal/RegistryFile.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/registry/Registry.h"
-#include "platform/registry/RegistryStore.h"
+#include "platform/registry/internal/RegistryStore.h"
 #include "testing/FileText.h"
 #include "testing/TestEnv.h"
 

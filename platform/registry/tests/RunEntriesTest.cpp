@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/registry/Registry.h"
-#include "platform/registry/RunEntries.h"
+#include "platform/registry/internal/RunEntries.h"
 #include "testing/FileText.h"
 
 namespace {

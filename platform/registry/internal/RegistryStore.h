@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/Types.h"
-#include "platform/registry/RegistryKey.h"
+#include "platform/registry/internal/RegistryKey.h"
 
 namespace registry {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/registry/RegistryKey.h"
+#include "platform/registry/internal/RegistryKey.h"
 
 namespace registry {
 
