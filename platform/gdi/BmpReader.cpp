@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/gdi/BmpFile.h"
-#include "platform/gdi/BmpRle.h"
+#include "platform/gdi/internal/BmpRle.h"
 
 namespace gdi {
 namespace {

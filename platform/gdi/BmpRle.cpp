@@ -1,4 +1,4 @@
-#include "platform/gdi/BmpRle.h"
+#include "platform/gdi/internal/BmpRle.h"
 
 #include <algorithm>
 #include <cstddef>

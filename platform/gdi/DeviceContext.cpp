@@ -1,11 +1,11 @@
-#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/internal/DeviceContext.h"
 
 #include <algorithm>
 
-#include "platform/gdi/BitmapObject.h"
-#include "platform/gdi/BrushObject.h"
-#include "platform/gdi/ObjectTable.h"
-#include "platform/gdi/PenObject.h"
+#include "platform/gdi/internal/BitmapObject.h"
+#include "platform/gdi/internal/BrushObject.h"
+#include "platform/gdi/internal/ObjectTable.h"
+#include "platform/gdi/internal/PenObject.h"
 
 namespace gdi {
 namespace {

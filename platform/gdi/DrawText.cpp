@@ -7,15 +7,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gdi/DeviceContext.h"
-#include "platform/gdi/FontObject.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/gdi/ObjectTable.h"
-#include "platform/gdi/Paint.h"
-#include "platform/gdi/Painter.h"
 #include "platform/gdi/Text.h"
-#include "platform/gdi/TextLayout.h"
-#include "platform/gdi/Utf8.h"
+#include "platform/gdi/internal/DeviceContext.h"
+#include "platform/gdi/internal/FontObject.h"
+#include "platform/gdi/internal/ObjectTable.h"
+#include "platform/gdi/internal/Paint.h"
+#include "platform/gdi/internal/Painter.h"
+#include "platform/gdi/internal/TextLayout.h"
+#include "platform/gdi/internal/Utf8.h"
 
 namespace gdi {
 

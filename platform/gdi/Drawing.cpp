@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/gdi/BrushObject.h"
-#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/gdi/ObjectTable.h"
+#include "platform/gdi/internal/BrushObject.h"
+#include "platform/gdi/internal/DeviceContext.h"
+#include "platform/gdi/internal/ObjectTable.h"
 
 namespace gdi {
 

@@ -1,4 +1,4 @@
-#include "platform/gdi/FontCache.h"
+#include "platform/gdi/internal/FontCache.h"
 
 #include <ft2build.h>
 

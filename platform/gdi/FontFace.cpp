@@ -1,4 +1,4 @@
-#include "platform/gdi/FontFace.h"
+#include "platform/gdi/internal/FontFace.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,10 +1,10 @@
-#include "platform/gdi/FontObject.h"
+#include "platform/gdi/internal/FontObject.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gdi/FontCache.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/internal/FontCache.h"
 
 namespace gdi {
 

@@ -1,4 +1,4 @@
-#include "platform/gdi/ObjectTable.h"
+#include "platform/gdi/internal/ObjectTable.h"
 
 #include <cstdint>
 #include <map>
@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/internal/DeviceContext.h"
 
 namespace gdi {
 namespace {

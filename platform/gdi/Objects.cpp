@@ -4,12 +4,12 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/gdi/BitmapObject.h"
-#include "platform/gdi/BrushObject.h"
-#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/gdi/ObjectTable.h"
-#include "platform/gdi/PenObject.h"
+#include "platform/gdi/internal/BitmapObject.h"
+#include "platform/gdi/internal/BrushObject.h"
+#include "platform/gdi/internal/DeviceContext.h"
+#include "platform/gdi/internal/ObjectTable.h"
+#include "platform/gdi/internal/PenObject.h"
 
 namespace gdi {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/gdi/Paint.h"
+#include "platform/gdi/internal/Paint.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "platform/gdi/Painter.h"
+#include "platform/gdi/internal/Painter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include <cctype>
 #include <string>
 
-#include "platform/gdi/PbmFile.h"
+#include "platform/gdi/internal/PbmFile.h"
 
 namespace gdi {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/gdi/PbmFile.h"
+#include "platform/gdi/internal/PbmFile.h"
 
 namespace gdi {
 

@@ -1,4 +1,4 @@
-#include "platform/gdi/PixelFont.h"
+#include "platform/gdi/internal/PixelFont.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/gdi/SizedFont.h"
+#include "platform/gdi/internal/SizedFont.h"
 
 #include <ft2build.h>
 
@@ -9,7 +9,7 @@
 #include FT_FREETYPE_H
 #include FT_SIZES_H
 
-#include "platform/gdi/FontFace.h"
+#include "platform/gdi/internal/FontFace.h"
 
 namespace gdi {
 

@@ -1,4 +1,4 @@
-#include "platform/gdi/TextLayout.h"
+#include "platform/gdi/internal/TextLayout.h"
 
 namespace gdi {
 

@@ -1,8 +1,8 @@
-#include "platform/gdi/TitleTab.h"
+#include "platform/gdi/internal/TitleTab.h"
 
 #include <algorithm>
 
-#include "platform/gdi/PixelFont.h"
+#include "platform/gdi/internal/PixelFont.h"
 
 namespace gdi {
 

@@ -1,4 +1,4 @@
-#include "platform/gdi/Utf8.h"
+#include "platform/gdi/internal/Utf8.h"
 
 namespace gdi {
 

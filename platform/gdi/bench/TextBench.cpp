@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "platform/gdi/FontCache.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
+#include "platform/gdi/internal/FontCache.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "platform/gdi/BmpFile.h"
-#include "platform/gdi/PbmFile.h"
+#include "platform/gdi/internal/PbmFile.h"
 #include "testing/TestEnv.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/gdi/BmpFile.h"
-#include "platform/gdi/PbmFile.h"
+#include "platform/gdi/internal/PbmFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

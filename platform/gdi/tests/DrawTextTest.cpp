@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/DeviceContext.h"
-#include "platform/gdi/FontCache.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
+#include "platform/gdi/internal/DeviceContext.h"
+#include "platform/gdi/internal/FontCache.h"
 #include "testing/TestCanvas.h"
 
 namespace gdi {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gdi/FontCache.h"
+#include "platform/gdi/internal/FontCache.h"
 
 namespace gdi {
 namespace {

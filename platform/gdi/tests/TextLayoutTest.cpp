@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/TextLayout.h"
-#include "platform/gdi/Utf8.h"
+#include "platform/gdi/internal/TextLayout.h"
+#include "platform/gdi/internal/Utf8.h"
 
 namespace gdi {
 namespace {

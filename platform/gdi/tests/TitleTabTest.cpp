@@ -8,7 +8,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ResourceTable.h"
-#include "platform/gdi/TitleTab.h"
+#include "platform/gdi/internal/TitleTab.h"
 #include "platform/shell/Shell.h"
 
 namespace gdi {

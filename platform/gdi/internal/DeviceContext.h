@@ -8,7 +8,7 @@
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/gdi/Painter.h"
+#include "platform/gdi/internal/Painter.h"
 
 namespace gdi {
 

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/gdi/TextLayout.h"
+#include "platform/gdi/internal/TextLayout.h"
 
 struct FT_SizeRec_;
 

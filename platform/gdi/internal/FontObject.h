@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "platform/gdi/GdiObject.h"
-#include "platform/gdi/SizedFont.h"
 #include "platform/gdi/Text.h"
+#include "platform/gdi/internal/SizedFont.h"
 
 namespace gdi {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "platform/gdi/Bitmap.h"
-#include "platform/gdi/Paint.h"
+#include "platform/gdi/internal/Paint.h"
 
 namespace gdi {
 

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/gdi/FontFace.h"
-#include "platform/gdi/SizedFont.h"
+#include "platform/gdi/internal/FontFace.h"
+#include "platform/gdi/internal/SizedFont.h"
 
 struct FT_LibraryRec_;
 
