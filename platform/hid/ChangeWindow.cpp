@@ -1,4 +1,4 @@
-#include "platform/hid/ChangeWindow.h"
+#include "platform/hid/internal/ChangeWindow.h"
 
 #include "platform/user/Messages.h"
 #include "platform/user/User.h"

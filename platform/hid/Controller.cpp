@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/Diagnostics.h"
-#include "platform/hid/ChangeWindow.h"
+#include "platform/hid/internal/ChangeWindow.h"
 
 namespace hid {
 

@@ -1,7 +1,7 @@
 #include "platform/hid/BusyRetryBackend.h"
 #include "platform/hid/Controller.h"
-#include "platform/hid/IowarriorBackend.h"
 #include "platform/hid/VirtualModuleBackend.h"
+#include "platform/hid/internal/IowarriorBackend.h"
 
 namespace hid {
 

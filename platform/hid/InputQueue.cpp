@@ -1,4 +1,4 @@
-#include "platform/hid/InputQueue.h"
+#include "platform/hid/internal/InputQueue.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/hid/IowarriorBackend.h"
+#include "platform/hid/internal/IowarriorBackend.h"
 
 #include <grp.h>
 #include <libudev.h>

@@ -1,4 +1,4 @@
-#include "platform/hid/IowarriorInfo.h"
+#include "platform/hid/internal/IowarriorInfo.h"
 
 #include <algorithm>
 #include <limits>

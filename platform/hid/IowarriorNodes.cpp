@@ -1,4 +1,4 @@
-#include "platform/hid/IowarriorNodes.h"
+#include "platform/hid/internal/IowarriorNodes.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "platform/hid/IowarriorInfo.h"
+#include "platform/hid/internal/IowarriorInfo.h"
 
 namespace hid {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/hid/InputQueue.h"
+#include "platform/hid/internal/InputQueue.h"
 
 namespace hid {
 

@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
-#include "platform/hid/VirtualModuleHandle.h"
 #include "platform/hid/VirtualModuleProtocol.h"
+#include "platform/hid/internal/VirtualModuleHandle.h"
 
 namespace hid {
 

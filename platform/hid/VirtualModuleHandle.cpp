@@ -1,4 +1,4 @@
-#include "platform/hid/VirtualModuleHandle.h"
+#include "platform/hid/internal/VirtualModuleHandle.h"
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -17,8 +17,8 @@
 
 #include "platform/hid/BusyRetryBackend.h"
 #include "platform/hid/Controller.h"
-#include "platform/hid/IowarriorBackend.h"
-#include "platform/hid/IowarriorInfo.h"
+#include "platform/hid/internal/IowarriorBackend.h"
+#include "platform/hid/internal/IowarriorInfo.h"
 #include "platform/hid/tests/MessagePump.h"
 #include "testing/TestEnv.h"
 

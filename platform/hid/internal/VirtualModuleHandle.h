@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/hid/Backend.h"
-#include "platform/hid/InputQueue.h"
+#include "platform/hid/internal/InputQueue.h"
 
 namespace hid {
 

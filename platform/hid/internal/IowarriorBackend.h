@@ -12,8 +12,8 @@
 #include <set>
 
 #include "platform/hid/Backend.h"
-#include "platform/hid/IowarriorNodes.h"
 #include "platform/hid/StoppableThread.h"
+#include "platform/hid/internal/IowarriorNodes.h"
 
 namespace hid {
 
