@@ -1,4 +1,4 @@
-#include "platform/com/Boundary.h"
+#include "platform/com/internal/Boundary.h"
 
 #include <new>
 #include <string>

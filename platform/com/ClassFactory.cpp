@@ -1,7 +1,7 @@
 #include "platform/com/ClassFactory.h"
 
-#include "platform/com/Boundary.h"
 #include "platform/com/ServerModule.h"
+#include "platform/com/internal/Boundary.h"
 
 namespace com {
 

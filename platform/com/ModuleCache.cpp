@@ -1,4 +1,4 @@
-#include "platform/com/ModuleCache.h"
+#include "platform/com/internal/ModuleCache.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/com/RegistryText.h"
+#include "platform/com/internal/RegistryText.h"
 
 #include <vector>
 

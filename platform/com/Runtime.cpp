@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/com/ModuleCache.h"
 #include "platform/com/Object.h"
-#include "platform/com/RegistryText.h"
 #include "platform/com/ServerModule.h"
+#include "platform/com/internal/ModuleCache.h"
+#include "platform/com/internal/RegistryText.h"
 #include "platform/registry/Registry.h"
 
 namespace com {

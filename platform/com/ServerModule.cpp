@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "platform/com/Boundary.h"
+#include "platform/com/internal/Boundary.h"
 
 namespace com {
 namespace {

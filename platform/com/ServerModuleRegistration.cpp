@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/com/Boundary.h"
-#include "platform/com/RegistryText.h"
 #include "platform/com/ServerModule.h"
+#include "platform/com/internal/Boundary.h"
+#include "platform/com/internal/RegistryText.h"
 #include "platform/registry/Registry.h"
 
 namespace com {
