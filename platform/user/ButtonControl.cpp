@@ -1,6 +1,6 @@
 // Push buttons and check boxes.
 
-#include "platform/user/Internal.h"
+#include "platform/user/internal/Internal.h"
 
 namespace user::detail {
 namespace {

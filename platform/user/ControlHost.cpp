@@ -9,8 +9,8 @@
 #include "platform/Diagnostics.h"
 #include "platform/com/Object.h"
 #include "platform/com/ViewObject.h"
-#include "platform/user/Internal.h"
 #include "platform/user/WindowSurface.h"
+#include "platform/user/internal/Internal.h"
 
 namespace user {
 namespace detail {

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "platform/user/Internal.h"
-#include "platform/user/Window.h"
+#include "platform/user/internal/Internal.h"
+#include "platform/user/internal/Window.h"
 
 namespace user::detail {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "platform/gdi/Gdi.h"
-#include "platform/user/Internal.h"
 #include "platform/user/User.h"
-#include "platform/user/Window.h"
 #include "platform/user/WindowSurface.h"
+#include "platform/user/internal/Internal.h"
+#include "platform/user/internal/Window.h"
 
 namespace user {
 

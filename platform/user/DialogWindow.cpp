@@ -13,8 +13,8 @@
 
 #include "platform/Diagnostics.h"
 #include "platform/user/DialogBox.h"
-#include "platform/user/Internal.h"
 #include "platform/user/Presentation.h"
+#include "platform/user/internal/Internal.h"
 
 namespace user {
 namespace detail {

@@ -1,4 +1,4 @@
-#include "platform/user/DirectoryFrames.h"
+#include "platform/user/internal/DirectoryFrames.h"
 
 #include <algorithm>
 

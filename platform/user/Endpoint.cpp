@@ -1,4 +1,4 @@
-#include "platform/user/Endpoint.h"
+#include "platform/user/internal/Endpoint.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,10 +23,10 @@
 #include "platform/Diagnostics.h"
 #include "platform/EventFd.h"
 #include "platform/file/Xdg.h"
-#include "platform/user/DirectoryFrames.h"
-#include "platform/user/EndpointRequests.h"
-#include "platform/user/Internal.h"
-#include "platform/user/Window.h"
+#include "platform/user/internal/DirectoryFrames.h"
+#include "platform/user/internal/EndpointRequests.h"
+#include "platform/user/internal/Internal.h"
+#include "platform/user/internal/Window.h"
 
 namespace user::detail {
 namespace {

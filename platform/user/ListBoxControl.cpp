@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/user/Internal.h"
 #include "platform/user/ListOrder.h"
+#include "platform/user/internal/Internal.h"
 
 namespace user::detail {
 namespace {

@@ -6,11 +6,11 @@
 #include <chrono>
 
 #include "platform/user/EventLoop.h"
-#include "platform/user/Internal.h"
-#include "platform/user/ThreadQueue.h"
 #include "platform/user/User.h"
-#include "platform/user/Window.h"
 #include "platform/user/WindowDirectory.h"
+#include "platform/user/internal/Internal.h"
+#include "platform/user/internal/ThreadQueue.h"
+#include "platform/user/internal/Window.h"
 
 namespace user {
 namespace detail {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/user/Internal.h"
 #include "platform/user/Presentation.h"
 #include "platform/user/User.h"
+#include "platform/user/internal/Internal.h"
 
 namespace user {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "platform/user/Internal.h"
-#include "platform/user/ThreadQueue.h"
+#include "platform/user/internal/Internal.h"
+#include "platform/user/internal/ThreadQueue.h"
 
 namespace user::detail {
 namespace {

@@ -1,6 +1,6 @@
 // Labels, frames and sunken labels: text only, headless.
 
-#include "platform/user/Internal.h"
+#include "platform/user/internal/Internal.h"
 
 namespace user::detail {
 

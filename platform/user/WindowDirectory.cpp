@@ -19,11 +19,11 @@
 #include <string>
 
 #include "platform/file/UniqueFd.h"
-#include "platform/user/DirectoryFrames.h"
-#include "platform/user/Endpoint.h"
-#include "platform/user/Internal.h"
-#include "platform/user/ThreadQueue.h"
-#include "platform/user/Window.h"
+#include "platform/user/internal/DirectoryFrames.h"
+#include "platform/user/internal/Endpoint.h"
+#include "platform/user/internal/Internal.h"
+#include "platform/user/internal/ThreadQueue.h"
+#include "platform/user/internal/Window.h"
 
 namespace user::directory {
 namespace {

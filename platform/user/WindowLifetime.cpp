@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/user/Endpoint.h"
-#include "platform/user/Internal.h"
-#include "platform/user/ThreadQueue.h"
 #include "platform/user/User.h"
-#include "platform/user/Window.h"
+#include "platform/user/internal/Endpoint.h"
+#include "platform/user/internal/Internal.h"
+#include "platform/user/internal/ThreadQueue.h"
+#include "platform/user/internal/Window.h"
 
 namespace user {
 namespace detail {

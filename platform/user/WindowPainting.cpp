@@ -1,9 +1,9 @@
 // Paint requests: a window marked for painting gets WM_PAINT when its thread
 // next finds no message waiting, or at once through UpdateWindow.
 
-#include "platform/user/ThreadQueue.h"
 #include "platform/user/User.h"
-#include "platform/user/Window.h"
+#include "platform/user/internal/ThreadQueue.h"
+#include "platform/user/internal/Window.h"
 
 namespace user {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/user/Internal.h"
 #include "platform/user/User.h"
-#include "platform/user/Window.h"
+#include "platform/user/internal/Internal.h"
+#include "platform/user/internal/Window.h"
 
 namespace user {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "platform/gdi/Gdi.h"
-#include "platform/user/Internal.h"
-#include "platform/user/Window.h"
+#include "platform/user/internal/Internal.h"
+#include "platform/user/internal/Window.h"
 
 namespace user {
 namespace {

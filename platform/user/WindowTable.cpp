@@ -7,7 +7,7 @@
 #include <cctype>
 #include <chrono>
 
-#include "platform/user/Window.h"
+#include "platform/user/internal/Window.h"
 
 namespace user::detail {
 namespace {

@@ -12,9 +12,9 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/user/DirectoryFrames.h"
 #include "platform/user/User.h"
 #include "platform/user/WindowDirectory.h"
+#include "platform/user/internal/DirectoryFrames.h"
 #include "platform/user/tests/Peer.h"
 #include "platform/user/tests/TestWindows.h"
 #include "testing/FileText.h"

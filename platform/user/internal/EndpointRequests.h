@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/user/DirectoryFrames.h"
+#include "platform/user/internal/DirectoryFrames.h"
 
 namespace user::detail {
 

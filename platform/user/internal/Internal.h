@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/user/Presentation.h"
-#include "platform/user/Window.h"
+#include "platform/user/internal/Window.h"
 
 namespace user::detail {
 
