@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/desktop/Desktop.h"
+#include "platform/desktop/internal/Desktop.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/User.h"
 #include "platform/user/WindowSurface.h"

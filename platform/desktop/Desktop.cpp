@@ -1,7 +1,7 @@
 // The presentation: the toolkit's application, the one wait of the main
 // thread, and the widgets of the presented windows.
 
-#include "platform/desktop/Desktop.h"
+#include "platform/desktop/internal/Desktop.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -19,7 +19,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/desktop/Widgets.h"
+#include "platform/desktop/internal/Widgets.h"
 #include "platform/user/User.h"
 
 namespace desktop {

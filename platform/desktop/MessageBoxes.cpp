@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "platform/desktop/Desktop.h"
+#include "platform/desktop/internal/Desktop.h"
 #include "platform/user/User.h"
 
 namespace desktop {

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QSystemTrayIcon>
 
-#include "platform/desktop/Desktop.h"
+#include "platform/desktop/internal/Desktop.h"
 #include "platform/user/NotifyIcon.h"
 #include "platform/user/User.h"
 

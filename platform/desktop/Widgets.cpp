@@ -1,7 +1,7 @@
 // Widgets for windows: surfaces (top-level windows, dialogs and every class
 // the desktop has no widget of its own for) and the built-in controls.
 
-#include "platform/desktop/Widgets.h"
+#include "platform/desktop/internal/Widgets.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QWindow>
 
-#include "platform/desktop/Desktop.h"
+#include "platform/desktop/internal/Desktop.h"
 #include "platform/user/DialogBox.h"
 #include "platform/user/User.h"
 #include "platform/user/WindowSurface.h"

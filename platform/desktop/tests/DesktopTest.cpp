@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/desktop/Desktop.h"
+#include "platform/desktop/internal/Desktop.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/DialogBox.h"
 #include "platform/user/User.h"
