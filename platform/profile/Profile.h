@@ -1,5 +1,5 @@
 #pragma once
-// INI files with the private-profile rules (see IniDocument.h for how a file
+// INI files with the private-profile rules (see internal/IniDocument.h for how a file
 // is read and changed). Every call reads the file afresh; every write
 // replaces it atomically under a lock on a hidden sibling file
 // (".NAME.lock"), so writers in several processes lose none of each other's
