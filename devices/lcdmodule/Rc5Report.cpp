@@ -1,4 +1,4 @@
-#include "devices/lcdmodule/Rc5Report.h"
+#include "devices/lcdmodule/internal/Rc5Report.h"
 
 namespace lcdmodule {
 

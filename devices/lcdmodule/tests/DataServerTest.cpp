@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "devices/lcdmodule/Rc5Report.h"
+#include "devices/lcdmodule/internal/Rc5Report.h"
 #include "devices/lcdmodule/varnex-lcd/DataServer.h"
 #include "testing/TestEnv.h"
 

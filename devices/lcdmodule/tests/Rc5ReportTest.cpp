@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/lcdmodule/Rc5Report.h"
+#include "devices/lcdmodule/internal/Rc5Report.h"
 
 namespace lcdmodule {
 namespace {

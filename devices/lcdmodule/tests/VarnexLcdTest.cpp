@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "devices/lcdmodule/Rc5Report.h"
+#include "devices/lcdmodule/internal/Rc5Report.h"
 #include "devices/lcdmodule/varnex-lcd/UnixSocket.h"
 #include "platform/hid/VirtualModuleProtocol.h"
 #include "testing/ChildProcess.h"

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "devices/lcdmodule/Rc5Report.h"
+#include "devices/lcdmodule/internal/Rc5Report.h"
 #include "devices/lcdmodule/varnex-lcd/EventLoop.h"
 
 namespace lcdmodule {
