@@ -1,15 +1,15 @@
-#include "plugins/sonvirahelper/CAmpDlg.h"
+#include "plugins/sonvirahelper/internal/CAmpDlg.h"
 
 #include "clientkit/CanvasSurface.h"
 #include "clientkit/Ownership.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/WindowSurface.h"
-#include "plugins/sonvirahelper/PlayerCommands.h"
 #include "plugins/sonvirahelper/PlayerQueries.h"
-#include "plugins/sonvirahelper/PlayerScreen.h"
-#include "plugins/sonvirahelper/SonviraResources.h"
-#include "plugins/sonvirahelper/WindowPosition.h"
+#include "plugins/sonvirahelper/internal/PlayerCommands.h"
+#include "plugins/sonvirahelper/internal/PlayerScreen.h"
+#include "plugins/sonvirahelper/internal/SonviraResources.h"
+#include "plugins/sonvirahelper/internal/WindowPosition.h"
 
 namespace sonvira {
 namespace {

@@ -1,9 +1,9 @@
-#include "plugins/sonvirahelper/CConfigure.h"
+#include "plugins/sonvirahelper/internal/CConfigure.h"
 
 #include <string>
 
 #include "platform/gdi/ResourceTable.h"
-#include "plugins/sonvirahelper/SonviraResources.h"
+#include "plugins/sonvirahelper/internal/SonviraResources.h"
 
 namespace sonvira {
 namespace {

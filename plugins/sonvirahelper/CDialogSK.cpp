@@ -1,9 +1,9 @@
-#include "plugins/sonvirahelper/CDialogSK.h"
+#include "plugins/sonvirahelper/internal/CDialogSK.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ResourceTable.h"
 #include "platform/user/WindowSurface.h"
-#include "plugins/sonvirahelper/SonviraResources.h"
+#include "plugins/sonvirahelper/internal/SonviraResources.h"
 
 namespace sonvira {
 

@@ -1,10 +1,10 @@
-#include "plugins/sonvirahelper/CSonviraHelperApp.h"
+#include "plugins/sonvirahelper/internal/CSonviraHelperApp.h"
 
 #include "platform/com/Com.h"
 #include "platform/shell/Library.h"
 #include "platform/user/User.h"
-#include "plugins/sonvirahelper/CConfigure.h"
 #include "plugins/sonvirahelper/SonviraHelper.h"
+#include "plugins/sonvirahelper/internal/CConfigure.h"
 
 namespace sonvira {
 

@@ -1,4 +1,4 @@
-#include "plugins/sonvirahelper/DrawingThread.h"
+#include "plugins/sonvirahelper/internal/DrawingThread.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "clientkit/Display.h"
 #include "platform/shell/Library.h"
 #include "platform/shell/Shell.h"
-#include "plugins/sonvirahelper/PlayerScreen.h"
+#include "plugins/sonvirahelper/internal/PlayerScreen.h"
 
 namespace sonvira {
 namespace {

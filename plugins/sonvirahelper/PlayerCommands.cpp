@@ -1,4 +1,4 @@
-#include "plugins/sonvirahelper/PlayerCommands.h"
+#include "plugins/sonvirahelper/internal/PlayerCommands.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "plugins/sonvirahelper/PlayerScreen.h"
+#include "plugins/sonvirahelper/internal/PlayerScreen.h"
 
 #include <cctype>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "plugins/sonvirahelper/SonviraResources.h"
+#include "plugins/sonvirahelper/internal/SonviraResources.h"
 
 #include "platform/shell/Shell.h"
 #include "platform/user/Messages.h"

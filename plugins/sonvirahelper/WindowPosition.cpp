@@ -1,4 +1,4 @@
-#include "plugins/sonvirahelper/WindowPosition.h"
+#include "plugins/sonvirahelper/internal/WindowPosition.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "platform/registry/Registry.h"
 #include "platform/user/User.h"
-#include "plugins/sonvirahelper/PlayerScreen.h"
+#include "plugins/sonvirahelper/internal/PlayerScreen.h"
 
 namespace sonvira {
 namespace {

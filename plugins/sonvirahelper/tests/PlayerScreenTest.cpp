@@ -12,7 +12,7 @@
 #include "hosts/player/PlayerWindows.h"
 #include "platform/user/User.h"
 #include "plugins/sonvirahelper/PlayerQueries.h"
-#include "plugins/sonvirahelper/PlayerScreen.h"
+#include "plugins/sonvirahelper/internal/PlayerScreen.h"
 #include "testing/TestCanvas.h"
 
 namespace sonvira {

@@ -8,7 +8,7 @@
 #include "clientkit/CanvasSurface.h"
 #include "hosts/player/PlayerWindows.h"
 #include "platform/gdi/Gdi.h"
-#include "plugins/sonvirahelper/PlayerScreen.h"
+#include "plugins/sonvirahelper/internal/PlayerScreen.h"
 #include "server/tests/LcdProcess.h"
 
 namespace sonvira_test {

@@ -9,8 +9,8 @@
 #include "clientkit/COrvaneX.h"
 #include "clientkit/CVarnexX.h"
 #include "clientkit/KeyDispatcher.h"
-#include "plugins/sonvirahelper/CDialogSK.h"
-#include "plugins/sonvirahelper/DrawingThread.h"
+#include "plugins/sonvirahelper/internal/CDialogSK.h"
+#include "plugins/sonvirahelper/internal/DrawingThread.h"
 
 namespace sonvira {
 

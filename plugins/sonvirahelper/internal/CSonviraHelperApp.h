@@ -2,7 +2,7 @@
 // The library's application object: the one virtual display window (or
 // none) and the player's window it belongs to.
 
-#include "plugins/sonvirahelper/CAmpDlg.h"
+#include "plugins/sonvirahelper/internal/CAmpDlg.h"
 
 namespace sonvira {
 
