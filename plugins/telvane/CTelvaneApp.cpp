@@ -1,4 +1,4 @@
-#include "plugins/telvane/CTelvaneApp.h"
+#include "plugins/telvane/internal/CTelvaneApp.h"
 
 #include "platform/com/Com.h"
 #include "platform/user/User.h"

@@ -1,9 +1,9 @@
-#include "plugins/telvane/CTelvaneDlg.h"
+#include "plugins/telvane/internal/CTelvaneDlg.h"
 
 #include "clientkit/Ownership.h"
 #include "platform/user/User.h"
 #include "plugins/telvane/TelvaneCommands.h"
-#include "plugins/telvane/TvScreen.h"
+#include "plugins/telvane/internal/TvScreen.h"
 
 namespace telvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "plugins/telvane/HostLink.h"
+#include "plugins/telvane/internal/HostLink.h"
 
 #include <cstdio>
 

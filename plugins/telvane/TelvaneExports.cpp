@@ -3,8 +3,8 @@
 // after loading and right before unloading it.
 
 #include "platform/shell/Library.h"
-#include "plugins/telvane/CTelvaneApp.h"
 #include "plugins/telvane/Telvane.h"
+#include "plugins/telvane/internal/CTelvaneApp.h"
 
 namespace {
 

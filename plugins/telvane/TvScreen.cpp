@@ -1,4 +1,4 @@
-#include "plugins/telvane/TvScreen.h"
+#include "plugins/telvane/internal/TvScreen.h"
 
 #include <cctype>
 #include <climits>

@@ -17,7 +17,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Picture.h"
 #include "platform/user/MessageBoxLog.h"
-#include "plugins/telvane/TvScreen.h"
+#include "plugins/telvane/internal/TvScreen.h"
 
 namespace {
 

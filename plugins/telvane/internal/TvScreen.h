@@ -7,7 +7,7 @@
 #include <string>
 
 #include "clientkit/COrvaneX.h"
-#include "plugins/telvane/HostLink.h"
+#include "plugins/telvane/internal/HostLink.h"
 
 namespace telvane {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/Types.h"
-#include "plugins/telvane/CTelvaneDlg.h"
+#include "plugins/telvane/internal/CTelvaneDlg.h"
 
 namespace telvane {
 

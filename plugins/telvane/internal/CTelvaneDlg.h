@@ -13,7 +13,7 @@
 #include "clientkit/CVarnexX.h"
 #include "clientkit/KeyDispatcher.h"
 #include "platform/user/Dialog.h"
-#include "plugins/telvane/HostLink.h"
+#include "plugins/telvane/internal/HostLink.h"
 
 namespace telvane {
 
