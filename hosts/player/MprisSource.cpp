@@ -1,4 +1,4 @@
-#include "hosts/player/MprisSource.h"
+#include "hosts/player/internal/MprisSource.h"
 
 #include <systemd/sd-bus.h>
 

@@ -1,4 +1,4 @@
-#include "hosts/player/PlayerScript.h"
+#include "hosts/player/internal/PlayerScript.h"
 
 #include <cerrno>
 #include <cstdlib>

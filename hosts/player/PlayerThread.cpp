@@ -1,4 +1,4 @@
-#include "hosts/player/PlayerThread.h"
+#include "hosts/player/internal/PlayerThread.h"
 
 #include <future>
 

@@ -1,10 +1,10 @@
-#include "hosts/player/ScriptSource.h"
+#include "hosts/player/internal/ScriptSource.h"
 
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
-#include "hosts/player/PlayerScript.h"
+#include "hosts/player/internal/PlayerScript.h"
 #include "plugins/sonvirahelper/PlayerQueries.h"
 
 namespace player {

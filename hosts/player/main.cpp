@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "hosts/player/MprisSource.h"
-#include "hosts/player/PlayerThread.h"
-#include "hosts/player/ScriptSource.h"
+#include "hosts/player/internal/MprisSource.h"
+#include "hosts/player/internal/PlayerThread.h"
+#include "hosts/player/internal/ScriptSource.h"
 #include "platform/com/Com.h"
 #include "platform/shell/Library.h"
 #include "platform/shell/Shell.h"

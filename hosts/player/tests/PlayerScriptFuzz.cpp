@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "hosts/player/PlayerScript.h"
+#include "hosts/player/internal/PlayerScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   player::ParsePlayerScript(std::string_view(reinterpret_cast<const char*>(data), size));
