@@ -1,4 +1,4 @@
-#include "hosts/tv/ScriptSource.h"
+#include "hosts/tv/internal/ScriptSource.h"
 
 #include <charconv>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "hosts/tv/Svdrp.h"
+#include "hosts/tv/internal/Svdrp.h"
 
 #include <cctype>
 #include <charconv>

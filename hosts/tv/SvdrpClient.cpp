@@ -1,4 +1,4 @@
-#include "hosts/tv/SvdrpClient.h"
+#include "hosts/tv/internal/SvdrpClient.h"
 
 #include <netdb.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "hosts/tv/VdrSource.h"
+#include "hosts/tv/internal/VdrSource.h"
 
 #include <ctime>
 #include <utility>

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "hosts/tv/ScriptSource.h"
-#include "hosts/tv/SvdrpClient.h"
 #include "hosts/tv/TvAutomation.h"
-#include "hosts/tv/VdrSource.h"
+#include "hosts/tv/internal/ScriptSource.h"
+#include "hosts/tv/internal/SvdrpClient.h"
+#include "hosts/tv/internal/VdrSource.h"
 #include "platform/com/Com.h"
 #include "platform/com/RunningObjects.h"
 #include "platform/shell/Library.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/tv/Svdrp.h"
+#include "hosts/tv/internal/Svdrp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream text(std::string(reinterpret_cast<const char*>(data), size));

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "hosts/tv/ScriptSource.h"
-#include "hosts/tv/Svdrp.h"
-#include "hosts/tv/SvdrpClient.h"
+#include "hosts/tv/internal/ScriptSource.h"
+#include "hosts/tv/internal/Svdrp.h"
+#include "hosts/tv/internal/SvdrpClient.h"
 
 namespace tvhost {
 namespace {

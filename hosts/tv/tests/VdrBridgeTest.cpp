@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/tv/SvdrpClient.h"
+#include "hosts/tv/internal/SvdrpClient.h"
 #include "hosts/tv/tests/TvProcess.h"
 #include "server/tests/LcdProcess.h"
 #include "testing/ChildProcess.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/tv/Svdrp.h"
+#include "hosts/tv/internal/Svdrp.h"
 
 namespace tvhost {
 

@@ -11,8 +11,8 @@
 #include <functional>
 #include <optional>
 
-#include "hosts/tv/SvdrpClient.h"
 #include "hosts/tv/TvSource.h"
+#include "hosts/tv/internal/SvdrpClient.h"
 
 namespace tvhost {
 
