@@ -1,9 +1,9 @@
-#include "server/OrvaneModule.h"
+#include "server/internal/OrvaneModule.h"
 
 #include <string>
 
-#include "server/OrvaneXIds.h"
-#include "server/TOrvaneXControl.h"
+#include "server/internal/OrvaneXIds.h"
+#include "server/internal/TOrvaneXControl.h"
 
 namespace orvane {
 namespace {

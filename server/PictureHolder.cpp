@@ -1,4 +1,4 @@
-#include "server/PictureHolder.h"
+#include "server/internal/PictureHolder.h"
 
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/PictureStream.h"

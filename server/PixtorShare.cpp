@@ -1,4 +1,4 @@
-#include "server/PixtorShare.h"
+#include "server/internal/PixtorShare.h"
 
 #include <algorithm>
 #include <mutex>

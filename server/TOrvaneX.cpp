@@ -1,4 +1,4 @@
-#include "server/TOrvaneX.h"
+#include "server/internal/TOrvaneX.h"
 
 #include <algorithm>
 #include <string>
@@ -8,7 +8,7 @@
 #include "platform/user/User.h"
 #include "platform/user/WindowSurface.h"
 #include "server/BitmapPicture.h"
-#include "server/PictureHolder.h"
+#include "server/internal/PictureHolder.h"
 
 namespace orvane {
 namespace {

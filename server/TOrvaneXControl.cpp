@@ -1,4 +1,4 @@
-#include "server/TOrvaneXControl.h"
+#include "server/internal/TOrvaneXControl.h"
 
 #include <string>
 

@@ -14,7 +14,7 @@
 #include "platform/gdi/StdFont.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/User.h"
-#include "server/OrvaneXIds.h"
+#include "server/internal/OrvaneXIds.h"
 #include "server/tests/OrvaneXSupport.h"
 #include "testing/ChildProcess.h"
 #include "testing/RegisteredModule.h"

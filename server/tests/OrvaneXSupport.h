@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/com/Com.h"
-#include "server/OrvaneXIds.h"
+#include "server/internal/OrvaneXIds.h"
 
 namespace server_test {
 

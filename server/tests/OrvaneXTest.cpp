@@ -20,7 +20,7 @@
 #include "platform/user/Messages.h"
 #include "platform/user/User.h"
 #include "platform/user/WindowSurface.h"
-#include "server/OrvaneXIds.h"
+#include "server/internal/OrvaneXIds.h"
 #include "server/tests/LcdProcess.h"
 #include "server/tests/OrvaneXSupport.h"
 #include "testing/RegisteredModule.h"

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "platform/hid/SimulatedBackend.h"
-#include "server/TOrvaneX.h"
+#include "server/internal/TOrvaneX.h"
 #include "server/tests/OrvaneXSupport.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "platform/com/Com.h"
 #include "platform/com/OleWindow.h"
 #include "platform/com/ViewObject.h"
-#include "server/IOrvaneX.h"
-#include "server/TOrvaneX.h"
+#include "server/internal/IOrvaneX.h"
+#include "server/internal/TOrvaneX.h"
 
 namespace orvane {
 

@@ -18,8 +18,8 @@
 #include "platform/Types.h"
 #include "platform/com/Com.h"
 #include "platform/gdi/Bitmap.h"
-#include "server/OrvaneXIds.h"
-#include "server/PixtorShare.h"
+#include "server/internal/OrvaneXIds.h"
+#include "server/internal/PixtorShare.h"
 
 namespace orvane {
 

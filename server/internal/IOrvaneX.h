@@ -6,7 +6,7 @@
 // the same contract for callers in the same process.
 
 #include "platform/com/Dispatch.h"
-#include "server/OrvaneXIds.h"
+#include "server/internal/OrvaneXIds.h"
 
 namespace orvane {
 
