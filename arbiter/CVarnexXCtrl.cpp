@@ -1,16 +1,16 @@
-#include "arbiter/CVarnexXCtrl.h"
+#include "arbiter/internal/CVarnexXCtrl.h"
 
 #include <cstring>
 #include <string>
 
-#include "arbiter/ControlFace.h"
-#include "arbiter/DefaultApp.h"
-#include "arbiter/KeyMap.h"
-#include "arbiter/PlatformLockSeams.h"
-#include "arbiter/SuiteFiles.h"
-#include "arbiter/VarnexXApp.h"
 #include "arbiter/VarnexXIds.h"
-#include "arbiter/VarnexXResources.h"
+#include "arbiter/internal/ControlFace.h"
+#include "arbiter/internal/DefaultApp.h"
+#include "arbiter/internal/KeyMap.h"
+#include "arbiter/internal/PlatformLockSeams.h"
+#include "arbiter/internal/SuiteFiles.h"
+#include "arbiter/internal/VarnexXApp.h"
+#include "arbiter/internal/VarnexXResources.h"
 #include "platform/user/Dialog.h"
 
 namespace arbiter {

@@ -1,10 +1,10 @@
-#include "arbiter/CVarnexXPropPage.h"
+#include "arbiter/internal/CVarnexXPropPage.h"
 
 #include <cstring>
 #include <string>
 
-#include "arbiter/VarnexXApp.h"
-#include "arbiter/VarnexXResources.h"
+#include "arbiter/internal/VarnexXApp.h"
+#include "arbiter/internal/VarnexXResources.h"
 #include "platform/user/DialogBox.h"
 #include "platform/user/Messages.h"
 #include "platform/user/User.h"

@@ -1,4 +1,4 @@
-#include "arbiter/ControlFace.h"
+#include "arbiter/internal/ControlFace.h"
 
 #include "platform/gdi/Gdi.h"
 

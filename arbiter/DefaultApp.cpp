@@ -1,10 +1,10 @@
-#include "arbiter/DefaultApp.h"
+#include "arbiter/internal/DefaultApp.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
-#include "arbiter/SuiteFiles.h"
+#include "arbiter/internal/SuiteFiles.h"
 #include "platform/profile/Profile.h"
 
 namespace arbiter {

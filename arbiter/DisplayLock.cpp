@@ -1,9 +1,9 @@
-#include "arbiter/DisplayLock.h"
+#include "arbiter/internal/DisplayLock.h"
 
 #include <optional>
 #include <utility>
 
-#include "arbiter/HolderRecord.h"
+#include "arbiter/internal/HolderRecord.h"
 
 namespace arbiter {
 

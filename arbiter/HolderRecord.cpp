@@ -1,4 +1,4 @@
-#include "arbiter/HolderRecord.h"
+#include "arbiter/internal/HolderRecord.h"
 
 namespace arbiter {
 namespace {

@@ -1,9 +1,9 @@
-#include "arbiter/KeyMap.h"
+#include "arbiter/internal/KeyMap.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "arbiter/SuiteFiles.h"
+#include "arbiter/internal/SuiteFiles.h"
 #include "platform/profile/Profile.h"
 
 namespace arbiter {

@@ -1,4 +1,4 @@
-#include "arbiter/LockPause.h"
+#include "arbiter/internal/LockPause.h"
 
 #include "platform/shell/Shell.h"
 

@@ -1,6 +1,6 @@
-#include "arbiter/PlatformLockSeams.h"
+#include "arbiter/internal/PlatformLockSeams.h"
 
-#include "arbiter/LockPause.h"
+#include "arbiter/internal/LockPause.h"
 #include "platform/user/Messages.h"
 #include "platform/user/User.h"
 

@@ -1,4 +1,4 @@
-#include "arbiter/SuiteFiles.h"
+#include "arbiter/internal/SuiteFiles.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include "arbiter/VarnexXApp.h"
+#include "arbiter/internal/VarnexXApp.h"
 
-#include "arbiter/CVarnexXCtrl.h"
-#include "arbiter/CVarnexXPropPage.h"
 #include "arbiter/VarnexXIds.h"
-#include "arbiter/VarnexXResources.h"
+#include "arbiter/internal/CVarnexXCtrl.h"
+#include "arbiter/internal/CVarnexXPropPage.h"
+#include "arbiter/internal/VarnexXResources.h"
 
 namespace arbiter {
 namespace {

@@ -1,4 +1,4 @@
-#include "arbiter/VarnexXResources.h"
+#include "arbiter/internal/VarnexXResources.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "arbiter/ControlFace.h"
+#include "arbiter/internal/ControlFace.h"
 #include "platform/gdi/Gdi.h"
 #include "testing/TestCanvas.h"
 

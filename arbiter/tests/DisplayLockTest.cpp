@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "arbiter/DisplayLock.h"
+#include "arbiter/internal/DisplayLock.h"
 #include "platform/file/SharedFile.h"
 #include "testing/FileText.h"
 #include "testing/TestEnv.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "arbiter/HolderRecord.h"
+#include "arbiter/internal/HolderRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "arbiter/HolderRecord.h"
+#include "arbiter/internal/HolderRecord.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "arbiter/LockPause.h"
+#include "arbiter/internal/LockPause.h"
 #include "platform/shell/Shell.h"
 
 namespace arbiter {

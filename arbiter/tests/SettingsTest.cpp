@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "arbiter/DefaultApp.h"
-#include "arbiter/KeyMap.h"
-#include "arbiter/SuiteFiles.h"
+#include "arbiter/internal/DefaultApp.h"
+#include "arbiter/internal/KeyMap.h"
+#include "arbiter/internal/SuiteFiles.h"
 #include "arbiter/tests/LaunchLog.h"
 #include "testing/FileText.h"
 #include "testing/TestEnv.h"

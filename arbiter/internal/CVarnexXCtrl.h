@@ -4,7 +4,7 @@
 // owns the display lock of its instance; everything else it does is read
 // afresh from the settings folder on each call.
 
-#include "arbiter/DisplayLock.h"
+#include "arbiter/internal/DisplayLock.h"
 #include "platform/com/Com.h"
 #include "platform/com/PropertyPages.h"
 #include "platform/com/ViewObject.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The display lock's view of the world as the control really uses it.
 
-#include "arbiter/DisplayLock.h"
+#include "arbiter/internal/DisplayLock.h"
 
 namespace arbiter {
 
