@@ -77,6 +77,27 @@ bool ClockShown(const Glass& glass) {
   return DrawnIn(glass, 64, 9, 128, 32) > 0;
 }
 
+// The processor's load: its text and bar left of the time.
+bool LoadShown(const Glass& glass) {
+  return DrawnIn(glass, 0, 9, 64, 32) > 0;
+}
+
+// The glass as it stood just before the load first came onto it, from the
+// module's report log replayed: what the frames before the load showed,
+// however late the test looked (a busy machine can look only after the
+// next tick).
+Glass BeforeTheLoad(const LcdProcess& lcd) {
+  lcdmodule::LcdModule module;
+  Glass last;
+  for (const server_test::Report& report : lcd.Reports()) {
+    module.Feed(report);
+    const Glass now = module.VisibleGlass();
+    if (LoadShown(now)) break;
+    last = now;
+  }
+  return last;
+}
+
 HWND HalventWindow() {
   return user::FindWindowA("#32770", "Halvent");
 }
@@ -120,14 +141,16 @@ class HalventTest : public ::testing::Test {
 TEST_F(HalventTest, FirstFrameHasTimeSlotsAndLegendThenTheLoadFollows) {
   const auto started = Clock::now();
   HalventProcess halvent;
-  Glass first;
-  ASSERT_TRUE(WaitForGlass(ClockShown, &first)) << halvent.Output() << first.ToText();
+  Glass seen;
+  ASSERT_TRUE(WaitForGlass(ClockShown, &seen)) << halvent.Output() << seen.ToText();
   const auto firstAfter = Clock::now() - started;
 
-  // The title tab, the time, no load yet.
-  EXPECT_GT(DrawnIn(first, 0, 0, 20, 9), 0);
-  EXPECT_EQ(DrawnIn(first, 0, 9, 64, 32), 0) << first.ToText();
-  EXPECT_FALSE(LoadBarDrawn(first));
+  // Before any load, a whole frame: the title tab, the time, the slots and
+  // the legend (a first frame that brought the load along would leave the
+  // glass half drawn at that moment).
+  const Glass first = BeforeTheLoad(m_lcd);
+  EXPECT_GT(DrawnIn(first, 0, 0, 20, 9), 0) << first.ToText();
+  EXPECT_TRUE(ClockShown(first)) << first.ToText();
   // A slot with its circle for each volume this machine has (at most four),
   // then the legend in the slot after the last.
   const auto slots = halvent::PlanDriveSlots(halvent::SystemDriveQuery()).slots;
