@@ -90,16 +90,20 @@ TEST_F(PlayerHostTest, ScriptPlayerOnTheGlassKeysInItsLogAndTheEndBySignal) {
   player::PlayerState state = sonvira_test::Playing();
   WriteScript(script, state);
   std::ofstream(m_config / "VarnexRemote.ini") << "[Keys]\r\n48=Pause\r\n16=VolumeUp\r\n";
+  // The expected screens come from player windows of this process, which a
+  // starting host would take for a running player (and its plug-in for the
+  // player's playlist editor): they are drawn before the host starts.
+  const Glass expected = sonvira_test::ExpectedGlass(state);
+  player::PlayerState later = state;
+  later.title = "Another Song";
+  later.positionMs = 100000;
+  const Glass changed = sonvira_test::ExpectedGlass(later);
   ChildProcess host({Program(), "--script", script.string()});
 
-  const Glass expected = sonvira_test::ExpectedGlass(state);
   ASSERT_TRUE(WaitForGlass([&](const Glass& glass) { return glass == expected; }))
       << m_lcd.Read().glass.ToText() << host.Output();
   // The script changes: the screen follows.
-  state.title = "Another Song";
-  state.positionMs = 100000;
-  WriteScript(script, state);
-  const Glass changed = sonvira_test::ExpectedGlass(state);
+  WriteScript(script, later);
   EXPECT_TRUE(WaitForGlass([&](const Glass& glass) { return glass == changed; }));
 
   m_lcd.Ctl("key 48");
@@ -262,6 +266,16 @@ TEST_F(PlayerHostTest, FollowsAnMprisPlayerAndSteersIt) {
   std::ofstream(m_config / "VarnexRemote.ini")
       << "[Keys]\r\n48=Pause\r\n32=Next\r\n17=VolumeDown\r\n";
 
+  // Drawn before the host starts, which would take the player windows it
+  // comes from for a running player.
+  const Glass title = sonvira_test::ExpectedGlass([] {
+    player::PlayerState state;  // a local file: the same title box
+    state.title = "first-tone.wav";
+    state.fileName = "/first-tone.wav";
+    state.length = "0:30";
+    return state;
+  }());
+
   // The player comes after the host: the host picks it up.
   ChildProcess host({Program(), "--mpris"});
   ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return glass.LitCount() > 0; }))
@@ -275,13 +289,6 @@ TEST_F(PlayerHostTest, FollowsAnMprisPlayerAndSteersIt) {
 
   // The title (the file name, as mpv names it) below the time, and a bar
   // that grows.
-  const Glass title = sonvira_test::ExpectedGlass([] {
-    player::PlayerState state;  // a local file: the same title box
-    state.title = "first-tone.wav";
-    state.fileName = "/first-tone.wav";
-    state.length = "0:30";
-    return state;
-  }());
   int tick = 0;
   ASSERT_TRUE(WaitForGlass([&](const Glass& glass) {
     tick = LastTick(glass);
