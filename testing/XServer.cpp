@@ -231,6 +231,20 @@ WindowGeometry XServer::Geometry(const std::string& window) const {
   return geometry;
 }
 
+std::string XServer::Property(const std::string& window, const std::string& name) const {
+  // "NAME(TYPE) = VALUE" when set, "NAME:  not found." when not.
+  const ProgramResult shown = RunProgram({"xprop", "-id", window, name}, 30s);
+  const auto eq = shown.output.find(" = ");
+  if (shown.status != 0 || eq == std::string::npos) {
+    return {};
+  }
+  std::string value = shown.output.substr(eq + 3);
+  while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) {
+    value.pop_back();
+  }
+  return value;
+}
+
 std::vector<std::string> XServer::Descendants(const std::string& window,
                                               const std::string& name) const {
   const ProgramResult tree = RunProgram({"xwininfo", "-tree", "-id", window}, 30s);

@@ -61,6 +61,9 @@ class XServer {
                             std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
   // The window's rectangle on the screen (zero size when it is gone).
   WindowGeometry Geometry(const std::string& window) const;
+  // The value of the window's property `name` as xprop shows it (atoms by
+  // name, comma-separated); empty when the window lacks it.
+  std::string Property(const std::string& window, const std::string& name) const;
   // The windows named exactly `name` inside `window` (its whole tree, as
   // a system tray holds the icons embedded in it), in decimal.
   std::vector<std::string> Descendants(const std::string& window, const std::string& name) const;

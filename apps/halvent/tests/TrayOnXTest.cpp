@@ -73,13 +73,25 @@ TEST_F(TrayOnX, DoubleClickOnTheIconShowsTheWindowAndCloseApplicationEndsIt) {
   std::string icon;
   ASSERT_TRUE(WaitUntil([&] { return !(icon = TrayIcon()).empty(); }, 20s, 100ms))
       << halvent.Output();
-  // Shown at first, then hidden a few seconds later.
-  ASSERT_TRUE(WaitUntil([&] { return ShownWindow(icon).empty(); }, 20s, 100ms));
+  // Shown at first (the icon comes a moment before the window), then hidden
+  // ten seconds later.
+  ASSERT_TRUE(WaitUntil([&] { return !ShownWindow(icon).empty(); }, 20s, 100ms))
+      << halvent.Output();
+  ASSERT_TRUE(WaitUntil([&] { return ShownWindow(icon).empty(); }, 30s, 100ms));
 
   const auto iconPlace = m_x.Geometry(icon);
   ASSERT_TRUE(m_x.Click(icon, iconPlace.width / 2, iconPlace.height / 2, 2));
+  // Back, and kept above other windows. Keeping it on top gives it a new X
+  // window, so the one mapped first can vanish under a test that took it.
   std::string window;
-  ASSERT_TRUE(WaitUntil([&] { return !(window = ShownWindow(icon)).empty(); }, 10s, 100ms))
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        window = ShownWindow(icon);
+        return !window.empty() &&
+               m_x.Property(window, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") !=
+                   std::string::npos;
+      },
+      10s, 100ms))
       << halvent.Output();
 
   // The button's centre: the template's dialog units in the proportion of
