@@ -4,15 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "testing/TestEnv.h"
 #include "testing/WaitUntil.h"
@@ -101,34 +98,23 @@ std::uint32_t Screenshot::Pixel(int x, int y) const {
 }
 
 XServer::XServer() : m_shots(MakeDir("x-shots").string()) {
-  // Xvfb takes the first free display and writes its number to the pipe.
+  // Xvfb takes the first free display and writes its number to the pipe. A
+  // test process that dies (an abort, a timeout) takes its server along;
+  // SIGTERM, so that the server removes its socket and lock file.
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
     return;
   }
-  const std::string log = (Root() / "xvfb.txt").string();
-  const pid_t parent = ::getpid();
-  m_server = ::fork();
-  if (m_server == 0) {
-    // A test process that dies (an abort, a timeout) takes its server along
-    // instead of leaving it holding a display.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent) {
-      ::_exit(127);
-    }
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int null = ::open("/dev/null", O_RDONLY);
-    if (out < 0 || null < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
-        ::dup2(out, STDERR_FILENO) < 0 || ::dup2(pipeFds[1], 3) < 0) {
-      ::_exit(127);
-    }
-    ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-             static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  ChildOptions options;
+  options.parentDeathSignal = SIGTERM;
+  options.descriptor3 = pipeFds[1];
+  m_server = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0",
+                               "1024x768x24"},
+      options);
   ::close(pipeFds[1]);
   std::string number;
-  if (m_server > 0) {
+  if (m_server->Started()) {
     pollfd ready{pipeFds[0], POLLIN, 0};
     char buffer[32];
     while (number.find('\n') == std::string::npos && ::poll(&ready, 1, 20000) > 0) {
@@ -154,18 +140,8 @@ XServer::XServer() : m_shots(MakeDir("x-shots").string()) {
 }
 
 XServer::~XServer() {
-  if (m_server > 0) {
-    ::kill(m_server, SIGTERM);
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (::waitpid(m_server, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(m_server, SIGKILL);
-        ::waitpid(m_server, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
+  if (m_server) {
+    m_server->End(SIGTERM, 10s);
   }
   setenv("VARNEX_HEADLESS", "1", 1);
 }

@@ -78,7 +78,7 @@ class XServer {
   bool Click(const std::string& window, int x, int y, int count = 1) const;
 
  private:
-  pid_t m_server = -1;
+  std::unique_ptr<ChildProcess> m_server;
   std::string m_display;
   std::string m_shots;  // a folder for screenshots
 };

@@ -106,9 +106,12 @@ TEST(SharedFile, HoldEndsWithItsProcessAndIsNotInherited) {
   const auto path = testing_env::MakeDir("hold") / "Varnex.lck";
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
+  const pid_t self = ::getpid();
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // It waits to be killed: a test that stops early must not leave it.
+    testing_env::EndWithParent(self);
     SharedFile holder;
     const char ok = holder.Open(path.c_str(), Access::kExclusiveWriter) == ERROR_SUCCESS ? 1 : 0;
     (void)!::write(ready[1], &ok, 1);
