@@ -9,7 +9,15 @@ is given to it once. Its path-sensitive checks take seconds per command, so
 a file whose preprocessed texts, compile commands, tidy version and
 configuration were linted clean before is not linted again: clean results
 are remembered under $XDG_CACHE_HOME/varnex/tidy (as ccache remembers
-objects).
+objects). With VARNEX_LINT_CACHE=0 nothing is remembered or looked up (a
+fresh clone, as in CI, has nothing to find and keeps nothing), which saves
+preprocessing every file once more.
+
+Test sources (tests/, testing/, bench/) get the static analyzer in its
+shallow mode: the deep mode follows every path through the test framework's
+assertion macros and takes five times as long on a test file as on a
+product file, while the tests' own logic is straight-line; the product code,
+where the paths that matter are, keeps the deep analysis.
 
 usage: lint.py BUILD_DIR [JOBS]
 """
@@ -27,6 +35,13 @@ SOURCES = ("*.cpp", "*.h", "*.cc", "*.hpp")
 # GCC's own switches that clang cannot parse (warning switches it skips by
 # itself, see .clang-tidy): dropped from the commands clang-tidy reads.
 GCC_ONLY = {"-fno-gnu-unique"}
+SHALLOW_ANALYSIS = ["--extra-arg=-Xclang", "--extra-arg=-analyzer-config",
+                    "--extra-arg=-Xclang", "--extra-arg=mode=shallow"]
+
+
+def is_test_source(name):
+    parts = pathlib.PurePath(name).parts
+    return "tests" in parts or "bench" in parts or "testing" in parts
 
 
 def tracked_sources():
@@ -97,11 +112,12 @@ def unit_key(entries, salt):
 
 
 def tidy(name, entries, database_dir, cache, salt):
-    key = unit_key(entries, salt)
+    depth = SHALLOW_ANALYSIS if is_test_source(os.path.relpath(name)) else []
+    key = unit_key(entries, salt + " ".join(depth).encode()) if cache is not None else None
     if key is not None and (cache / key).exists():
         return name, True, ""
     result = subprocess.run(["clang-tidy", "-p", database_dir, "--quiet", "--warnings-as-errors=*",
-                             name], capture_output=True, text=True)
+                             *depth, name], capture_output=True, text=True)
     ok = result.returncode == 0
     if ok and key is not None:
         (cache / key).touch()
@@ -137,7 +153,7 @@ def main():
     version = subprocess.run(["clang-tidy", "--version"], capture_output=True).stdout
     with open(".clang-tidy", "rb") as f:
         salt = version + f.read()
-    cache = cache_dir()
+    cache = cache_dir() if os.environ.get("VARNEX_LINT_CACHE") != "0" else None
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         for name, ok, text in pool.map(lambda u: tidy(u[0], u[1], database_dir, cache, salt),
