@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 
+#include "platform/Diagnostics.h"
 #include "platform/user/Presentation.h"
 #include "platform/user/User.h"
 
@@ -58,13 +58,13 @@ Presentation* Load() {
   const std::string path = DesktopLibraryPath();
   void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
-    std::fprintf(stderr, "varnex: no desktop (%s); windows stay headless\n", ::dlerror());
+    platform::Diagnose("no desktop (%s); windows stay headless", ::dlerror());
     return nullptr;
   }
   auto create = reinterpret_cast<CreatePresentationFn>(::dlsym(library, kCreatePresentationSymbol));
   Presentation* presentation = create != nullptr ? create() : nullptr;
   if (presentation == nullptr) {
-    std::fprintf(stderr, "varnex: the desktop cannot be reached; windows stay headless\n");
+    platform::Diagnose("the desktop cannot be reached; windows stay headless");
   }
   // The library stays loaded for the life of the process: its widgets and
   // the toolkit's threads outlive any point at which it could be closed.
