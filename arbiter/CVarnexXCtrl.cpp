@@ -12,9 +12,14 @@
 #include "arbiter/internal/VarnexXApp.h"
 #include "arbiter/internal/VarnexXResources.h"
 #include "platform/user/Dialog.h"
+#include "platform/user/PropertyFrame.h"
 
 namespace arbiter {
 namespace {
+
+// The control's own verbs, as its container's menu lists them.
+constexpr LONG kVerbEdit = 0;
+constexpr LONG kVerbProperties = 1;
 
 // The persisted version stamp: minor in the low word, major in the high word.
 constexpr DWORD kVersionStamp = (DWORD{kVersionMajor} << 16) | kVersionMinor;
@@ -133,7 +138,7 @@ HRESULT CVarnexXCtrl::GetFunctionFromKey(SHORT key, com::BSTR* function) {
 }
 
 HRESULT CVarnexXCtrl::AboutBox() {
-  user::Dialog about(*FindModuleDialog(IDD_ABOUTBOX_VARNEXX));
+  user::Dialog about(*FindModuleDialog(IDD_ABOUTBOX_VARNEXX), ResourceModule());
   about.DoModal(m_hWnd);
   return com::S_OK;
 }
@@ -219,6 +224,46 @@ HRESULT CVarnexXCtrl::Draw(DWORD aspect, HDC dc, const RECT* bounds) {
 
 HRESULT CVarnexXCtrl::SetAdvise(DWORD /*aspects*/, DWORD /*flags*/, com::IAdviseSink* /*sink*/) {
   return com::S_OK;
+}
+
+HRESULT CVarnexXCtrl::DoVerb(LONG verb, const user::MSG* /*msg*/, com::IUnknown* /*site*/,
+                             LONG /*index*/, HWND parent, const RECT* position) {
+  switch (verb) {
+    case kVerbEdit:
+    case com::OLEIVERB_SHOW:
+    case com::OLEIVERB_UIACTIVATE:
+    case com::OLEIVERB_INPLACEACTIVATE:
+      // In-place activation: the control is invisible at run time and its
+      // containers host it without a window of its own, so there is nothing
+      // to show or to give the focus to.
+      return com::S_OK;
+    case kVerbProperties:
+    case com::OLEIVERB_PROPERTIES: {
+      com::CAUUID pages{};
+      HRESULT hr = GetPages(&pages);
+      if (com::FAILED(hr)) {
+        return hr;
+      }
+      com::IUnknown* self = static_cast<com::IOleObject*>(this);
+      const std::u16string caption = com::Utf16FromUtf8(LoadModuleString(IDS_VARNEXX));
+      hr = user::OleCreatePropertyFrame(parent != nullptr ? parent : m_hWnd,
+                                        position != nullptr ? static_cast<UINT>(position->left) : 0,
+                                        position != nullptr ? static_cast<UINT>(position->top) : 0,
+                                        caption.c_str(), 1, &self, pages.cElems, pages.pElems, 0, 0,
+                                        nullptr);
+      com::CoTaskMemFree(pages.pElems);
+      return hr;
+    }
+    default:
+      return verb > 0 ? com::OLEOBJ_S_INVALIDVERB : com::E_NOTIMPL;
+  }
+}
+
+HRESULT CVarnexXCtrl::EnumVerbs(com::IEnumOLEVERB** verbs) {
+  return com::CreateVerbEnumerator(
+      {{kVerbEdit, "&Edit", 0, com::OLEVERBATTRIB_ONCONTAINERMENU},
+       {kVerbProperties, "&Properties...", 0, com::OLEVERBATTRIB_ONCONTAINERMENU}},
+      verbs);
 }
 
 }  // namespace arbiter

@@ -49,8 +49,8 @@ HRESULT CVarnexXPropPage::Activate(HWND parent, const RECT* rect, BOOL /*modal*/
   if (m_page != nullptr) {
     return com::E_UNEXPECTED;
   }
-  m_page = user::CreateDialogIndirectParamA(nullptr, FindModuleDialog(IDD_PROPPAGE_VARNEXX), parent,
-                                            &PageProc, 0);
+  m_page = user::CreateDialogIndirectParamA(
+      ResourceModule(), FindModuleDialog(IDD_PROPPAGE_VARNEXX), parent, &PageProc, 0);
   if (m_page == nullptr) {
     return com::E_FAIL;
   }

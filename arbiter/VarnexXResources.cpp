@@ -17,12 +17,6 @@ using user::DialogTemplate;
 // Every item of a template is shown with its dialog.
 constexpr DWORD kVisible = user::WS_VISIBLE;
 
-// The module these resources were compiled into.
-HMODULE ThisModule() {
-  static const int kAnchor = 0;
-  return shell::ModuleFromAddress(&kAnchor);
-}
-
 const DialogTemplate& AboutBox() {
   static const DialogTemplate about{
       .caption = "About VarnexX Control",
@@ -58,6 +52,11 @@ const DialogTemplate& PropertyPage() {
 
 }  // namespace
 
+HMODULE ResourceModule() {
+  static const int kAnchor = 0;
+  return shell::ModuleFromAddress(&kAnchor);
+}
+
 std::string LoadModuleString(UINT id) {
   switch (id) {
     case IDS_VARNEXX:
@@ -83,11 +82,11 @@ const user::DialogTemplate* FindModuleDialog(UINT id) {
 }
 
 HBITMAP LoadModuleBitmap(UINT id) {
-  return gdi::LoadBitmapA(ThisModule(), gdi::MAKEINTRESOURCEA(static_cast<WORD>(id)));
+  return gdi::LoadBitmapA(ResourceModule(), gdi::MAKEINTRESOURCEA(static_cast<WORD>(id)));
 }
 
 HBITMAP LoadModuleIcon(UINT id) {
-  const auto bytes = gdi::FindResourceBytes(ThisModule(), kIconType, id);
+  const auto bytes = gdi::FindResourceBytes(ResourceModule(), kIconType, id);
   if (bytes.empty()) {
     return nullptr;
   }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/user/PropertyFrame.h"
+
 namespace orvane {
 namespace {
 
@@ -352,6 +354,33 @@ void TOrvaneXControl::ViewChanged() {
     sink = m_viewSink;
   }
   if (sink) sink->OnViewChange(com::DVASPECT_CONTENT, -1);
+}
+
+// --- IOleObject ------------------------------------------------------------
+
+HRESULT TOrvaneXControl::DoVerb(LONG verb, const user::MSG* /*msg*/, com::IUnknown* /*site*/,
+                                LONG /*index*/, HWND parent, const RECT* position) {
+  switch (verb) {
+    case com::OLEIVERB_PRIMARY:
+    case com::OLEIVERB_PROPERTIES: {
+      com::IUnknown* self = static_cast<com::IOleObject*>(this);
+      const std::u16string caption = com::Utf16FromUtf8(m_form->Properties().caption);
+      return user::OleCreatePropertyFrame(
+          parent, position != nullptr ? static_cast<UINT>(position->left) : 0,
+          position != nullptr ? static_cast<UINT>(position->top) : 0, caption.c_str(), 1, &self, 0,
+          nullptr, 0, 0, nullptr);
+    }
+    case com::OLEIVERB_SHOW:
+    case com::OLEIVERB_UIACTIVATE:
+    case com::OLEIVERB_INPLACEACTIVATE:
+      return com::S_OK;
+    default:
+      return verb > 0 ? com::OLEOBJ_S_INVALIDVERB : com::E_NOTIMPL;
+  }
+}
+
+HRESULT TOrvaneXControl::EnumVerbs(com::IEnumOLEVERB** verbs) {
+  return com::OleRegEnumVerbs(kClsidOrvaneX, verbs);
 }
 
 }  // namespace orvane

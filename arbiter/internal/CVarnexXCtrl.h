@@ -6,6 +6,7 @@
 
 #include "arbiter/internal/DisplayLock.h"
 #include "platform/com/Com.h"
+#include "platform/com/OleObject.h"
 #include "platform/com/PropertyPages.h"
 #include "platform/com/ViewObject.h"
 
@@ -14,7 +15,7 @@ namespace arbiter {
 class CVarnexXCtrl final
     : public com::Object<CVarnexXCtrl, com::DispatchImpl<CVarnexXCtrl>,
                          com::ConnectionPointContainerImpl, com::IPersistStream,
-                         com::ISpecifyPropertyPages, com::IViewObject> {
+                         com::ISpecifyPropertyPages, com::IViewObject, com::IOleObject> {
  public:
   CVarnexXCtrl();
   // Destroying the control ends its hold on the display.
@@ -57,6 +58,13 @@ class CVarnexXCtrl final
   // never changes, so no sink is kept ---
   HRESULT Draw(DWORD aspect, HDC dc, const RECT* bounds) override;
   HRESULT SetAdvise(DWORD aspects, DWORD flags, com::IAdviseSink* sink) override;
+
+  // --- IOleObject: the two standard verbs of a control, edit (the primary
+  // verb, in-place activation) and properties (the property sheet with the
+  // page "General"); the standard properties verb is the latter ---
+  HRESULT DoVerb(LONG verb, const user::MSG* msg, com::IUnknown* site, LONG index, HWND parent,
+                 const RECT* position) override;
+  HRESULT EnumVerbs(com::IEnumOLEVERB** verbs) override;
 
  private:
   com::ModuleRef m_moduleRef;

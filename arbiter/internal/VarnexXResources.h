@@ -20,6 +20,10 @@ inline constexpr int IDC_STATIC = -1;
 // The resource type the icon is compiled in as (a one-bit BMP file).
 inline constexpr char kIconType[] = "ICON";
 
+// The module these resources are compiled into: the instance its dialogs
+// name their icon in.
+HMODULE ResourceModule();
+
 // The string resource `id`; empty when the module has none.
 std::string LoadModuleString(UINT id);
 

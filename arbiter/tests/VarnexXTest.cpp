@@ -16,8 +16,10 @@
 #include <thread>
 
 #include "arbiter/VarnexXIds.h"
+#include "arbiter/internal/VarnexXResources.h"
 #include "arbiter/tests/ScaledLockPause.h"
 #include "platform/com/Com.h"
+#include "platform/com/OleObject.h"
 #include "platform/com/PropertyPages.h"
 #include "platform/com/ViewObject.h"
 #include "platform/gdi/Gdi.h"
@@ -26,10 +28,12 @@
 #include "platform/user/ControlHost.h"
 #include "platform/user/DialogBox.h"
 #include "platform/user/Messages.h"
+#include "platform/user/PropertyFrame.h"
 #include "platform/user/User.h"
 #include "platform/user/WindowSurface.h"
 #include "testing/ChildProcess.h"
 #include "testing/FileText.h"
+#include "testing/ModalWindow.h"
 #include "testing/RegisteredModule.h"
 #include "testing/TestEnv.h"
 
@@ -321,23 +325,24 @@ bool ItemVisible(HWND item) {
   return (user::GetWindowLongPtrA(item, user::GWL_STYLE) & user::WS_VISIBLE) != 0;
 }
 
+// The about box shows icon 1 of the module (32 × 32) and stays until OK.
 TEST_F(VarnexXTest, AboutBoxIsModalUntilClosed) {
   auto control = NewControl();
-  std::atomic<bool> seen{false};
-  std::thread closer([&] {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      if (HWND about = user::FindWindowA("#32770", "About VarnexX Control")) {
-        seen = true;
+  HRESULT hr = com::E_UNEXPECTED;
+  testing_env::DriveModal(
+      "About VarnexX Control",
+      [](HWND about) {
+        const HWND icon = user::GetDlgItem(about, IDC_STATIC);  // the first item
+        const auto handle =
+            reinterpret_cast<HBITMAP>(user::SendMessageA(icon, user::STM_GETICON, 0, 0));
+        const gdi::Bitmap* pixels = gdi::BitmapOf(handle);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(pixels->Width(), 32);
+        EXPECT_EQ(pixels->Height(), 32);
         user::SendMessageA(about, user::WM_COMMAND, user::IDOK, 0);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  });
-  EXPECT_EQ(com::InvokeById(control.Get(), kDispidAboutBox, com::DISPATCH_METHOD, {}), com::S_OK);
-  closer.join();
-  EXPECT_TRUE(seen);
+      },
+      [&] { hr = com::InvokeById(control.Get(), kDispidAboutBox, com::DISPATCH_METHOD, {}); });
+  EXPECT_EQ(hr, com::S_OK);
   EXPECT_EQ(user::FindWindowA("#32770", "About VarnexX Control"), nullptr);
 }
 
@@ -381,6 +386,54 @@ TEST_F(VarnexXTest, HostedControlIsInvisibleAtRunTime) {
     }
   }
   user::DestroyWindow(holder);
+}
+
+// The control's verbs as its container meets them: edit (primary) and
+// properties on the menu; properties opens the sheet with the page
+// "General", dialog 200 with its one text, and OK closes it.
+TEST_F(VarnexXTest, VerbsEditAndPropertiesOpeningTheSheetWithGeneral) {
+  auto control = NewControl();
+  auto object = control.As<com::IOleObject>();
+  ASSERT_TRUE(object);
+  com::Ptr<com::IEnumOLEVERB> verbs;
+  ASSERT_EQ(object->EnumVerbs(verbs.Put()), com::S_OK);
+  com::OLEVERB listed[3]{};
+  ULONG fetched = 0;
+  EXPECT_EQ(verbs->Next(3, listed, &fetched), com::S_FALSE);
+  ASSERT_EQ(fetched, 2u);
+  EXPECT_EQ(listed[0].lVerb, 0);
+  EXPECT_EQ(com::Utf8FromUtf16(listed[0].lpszVerbName), "&Edit");
+  EXPECT_EQ(listed[1].lVerb, 1);
+  EXPECT_EQ(com::Utf8FromUtf16(listed[1].lpszVerbName), "&Properties...");
+  EXPECT_EQ(listed[1].grfAttribs, com::OLEVERBATTRIB_ONCONTAINERMENU);
+  com::CoTaskMemFree(listed[0].lpszVerbName);
+  com::CoTaskMemFree(listed[1].lpszVerbName);
+
+  EXPECT_EQ(object->DoVerb(com::OLEIVERB_PRIMARY, nullptr, nullptr, 0, nullptr, nullptr),
+            com::S_OK);
+  EXPECT_EQ(object->DoVerb(2, nullptr, nullptr, 0, nullptr, nullptr), com::OLEOBJ_S_INVALIDVERB);
+
+  HRESULT hr = com::E_UNEXPECTED;
+  testing_env::DriveModal(
+      "VarnexX Control Properties",
+      [](HWND frame) {
+        char text[64] = {};
+        user::GetDlgItemTextA(frame, user::kPropertyFrameFirstTabId, text, sizeof text);
+        EXPECT_STREQ(text, "General");
+        EXPECT_EQ(user::GetDlgItem(frame, user::kPropertyFrameFirstTabId + 1), nullptr);
+        const HWND page = user::GetDlgItem(frame, 0);
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(user::IsWindowVisible(page));
+        user::GetDlgItemTextA(page, IDC_STATIC, text, sizeof text);
+        EXPECT_STREQ(text, "No properties yet...");
+        // The page exchanges no data: nothing to apply.
+        EXPECT_FALSE(user::IsWindowEnabled(user::GetDlgItem(frame, user::kPropertyFrameApplyId)));
+        user::SendMessageA(frame, user::WM_COMMAND, user::IDOK, 0);
+      },
+      [&] {
+        hr = object->DoVerb(com::OLEIVERB_PROPERTIES, nullptr, nullptr, 0, nullptr, nullptr);
+      });
+  EXPECT_EQ(hr, com::S_OK);
 }
 
 TEST_F(VarnexXTest, PersistedStateIsTheVersionStamp) {

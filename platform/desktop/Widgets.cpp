@@ -403,8 +403,18 @@ QWidget* MakeListBox(HWND hwnd, QWidget* parent) {
   return list;
 }
 
+bool IsIconStatic(HWND hwnd) {
+  return ClassOf(hwnd) == "static" && (StyleOf(hwnd) & user::SS_TYPEMASK) == user::SS_ICON;
+}
+
 QWidget* MakeStatic(HWND hwnd, QWidget* parent) {
-  const DWORD type = StyleOf(hwnd) & 0x1F;
+  const DWORD type = StyleOf(hwnd) & user::SS_TYPEMASK;
+  if (type == user::SS_ICON) {
+    // Its text names the icon; the label shows the icon alone.
+    auto* icon = new QLabel(parent);
+    icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return icon;
+  }
   if (type >= user::SS_BLACKRECT && type <= user::SS_WHITEFRAME) {
     // Frames are drawn over what the dialog painted below them.
     auto* frame = new QFrame(parent);
@@ -440,7 +450,20 @@ QString LabelText(HWND hwnd) {
   return WidgetText(WindowText(hwnd));
 }
 
+void SyncIcon(QLabel* label, HWND hwnd) {
+  const auto icon = reinterpret_cast<HICON>(user::SendMessageA(hwnd, user::STM_GETICON, 0, 0));
+  const QImage image = IconImage(icon);
+  if (image.isNull()) {
+    label->clear();
+  } else {
+    label->setPixmap(QPixmap::fromImage(image));
+  }
+}
+
 void SyncText(QWidget* widget, HWND hwnd) {
+  if (IsIconStatic(hwnd)) {
+    return;
+  }
   const QString text = LabelText(hwnd);
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(text);
@@ -547,6 +570,9 @@ void Sync(QWidget* widget, HWND hwnd, Aspect aspect) {
       }
       break;
     case Aspect::kIcon:
+      if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && IsIconStatic(hwnd)) {
+        SyncIcon(label, hwnd);
+      }
       break;
   }
 }

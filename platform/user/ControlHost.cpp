@@ -1,6 +1,7 @@
 #include "platform/user/ControlHost.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -8,13 +9,19 @@
 
 #include "platform/Diagnostics.h"
 #include "platform/com/Object.h"
+#include "platform/com/OleObject.h"
 #include "platform/com/ViewObject.h"
+#include "platform/user/WindowDirectory.h"
 #include "platform/user/WindowSurface.h"
 #include "platform/user/internal/Internal.h"
 
 namespace user {
 namespace detail {
 namespace {
+
+// A verb asked for from outside (VerbHere), carried out from the host's
+// queue: wParam is the verb.
+constexpr UINT kWmHostVerb = WM_USER + 1;
 
 struct SinkEntry {
   int childId;
@@ -230,6 +237,15 @@ void PaintHost(HWND hwnd) {
 }  // namespace
 
 LRESULT ControlHostWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kWmHostVerb) {
+    const auto verb = static_cast<LONG>(static_cast<std::int64_t>(wParam));
+    const HRESULT hr = DoControlVerb(hwnd, verb);
+    if (com::FAILED(hr)) {
+      platform::Diagnose("the hosted control %d did not carry out verb %d (0x%08X)",
+                         GetDlgCtrlID(hwnd), static_cast<int>(verb), static_cast<unsigned>(hr));
+    }
+    return 0;
+  }
   if (msg == WM_PAINT) {
     PaintHost(hwnd);
     return 0;
@@ -254,6 +270,24 @@ LRESULT ControlHostWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+LRESULT VerbHere(HWND dialog, int childId, LONG verb) {
+  using directory::VerbRequest;
+  if (!IsWindow(dialog)) {
+    return 0;
+  }
+  const HWND host = GetDlgItem(dialog, childId);
+  auto state = host != nullptr ? ExtraOf<HostState>(host) : nullptr;
+  if (!state || state->dispatch == nullptr) {
+    return 1 + static_cast<LRESULT>(VerbRequest::kNoControl);
+  }
+  com::Ptr<com::IOleObject> object;
+  if (state->dispatch->QueryInterface(com::IID_IOleObject, object.PutVoid()) != com::S_OK) {
+    return 1 + static_cast<LRESULT>(VerbRequest::kNoVerbs);
+  }
+  PostMessageA(host, kWmHostVerb, static_cast<WPARAM>(static_cast<std::int64_t>(verb)), 0);
+  return 1 + static_cast<LRESULT>(VerbRequest::kStarted);
 }
 
 void ForgetSinks(HWND dialog) {
@@ -314,6 +348,30 @@ HWND CreateControl(const com::CLSID& clsid, LPCSTR windowName, DWORD style, cons
     detail::WatchView(host, *state);
   }
   return host;
+}
+
+HRESULT DoControlVerb(HWND host, LONG verb) {
+  com::IDispatch* dispatch = GetControlDispatch(host);
+  if (dispatch == nullptr) {
+    return com::E_INVALIDARG;
+  }
+  com::Ptr<com::IOleObject> object;
+  if (dispatch->QueryInterface(com::IID_IOleObject, object.PutVoid()) != com::S_OK) {
+    return com::OLEOBJ_E_NOVERBS;
+  }
+  // The host's rectangle in its parent's client area.
+  const HWND parent = GetParent(host);
+  RECT place{};
+  GetWindowRect(host, &place);
+  POINT origin{0, 0};
+  if (parent != nullptr) {
+    ClientToScreen(parent, &origin);
+  }
+  place.left -= origin.x;
+  place.right -= origin.x;
+  place.top -= origin.y;
+  place.bottom -= origin.y;
+  return object->DoVerb(verb, nullptr, nullptr, 0, parent, &place);
 }
 
 com::IDispatch* GetControlDispatch(HWND host) {

@@ -24,6 +24,13 @@ HWND CreateControl(const com::CLSID& clsid, LPCSTR windowName, DWORD style, cons
 // any other window.
 com::IDispatch* GetControlDispatch(HWND host);
 
+// Carries out verb `verb` (see OleObject.h) of the object `host` holds, as
+// its container: the host's parent is the window the object is shown in and
+// the host's rectangle its place there. The object's result;
+// OLEOBJ_E_NOVERBS when the object takes no verbs, E_INVALIDARG when
+// `host` holds no object. Runs modal verbs (a property sheet) to their end.
+HRESULT DoControlVerb(HWND host, LONG verb);
+
 using EventHandler = std::function<void(com::DISPPARAMS* params)>;
 
 // An entry of `dialog`'s sink table: event `dispid` of the event interface

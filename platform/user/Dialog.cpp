@@ -8,7 +8,8 @@ thread_local Dialog* t_creating = nullptr;
 
 }  // namespace
 
-Dialog::Dialog(DialogTemplate dialogTemplate) : m_template(std::move(dialogTemplate)) {}
+Dialog::Dialog(DialogTemplate dialogTemplate, HINSTANCE resources)
+    : m_template(std::move(dialogTemplate)), m_resources(resources) {}
 
 Dialog::~Dialog() {
   if (m_hwnd != nullptr && IsWindow(m_hwnd)) {
@@ -19,15 +20,15 @@ Dialog::~Dialog() {
 
 INT_PTR Dialog::DoModal(HWND owner) {
   t_creating = this;
-  const INT_PTR result =
-      DialogBoxIndirectParamA(nullptr, &m_template, owner, Thunk, reinterpret_cast<LPARAM>(this));
+  const INT_PTR result = DialogBoxIndirectParamA(m_resources, &m_template, owner, Thunk,
+                                                 reinterpret_cast<LPARAM>(this));
   t_creating = nullptr;
   return result;
 }
 
 bool Dialog::Create(HWND parent) {
   t_creating = this;
-  const HWND hwnd = CreateDialogIndirectParamA(nullptr, &m_template, parent, Thunk,
+  const HWND hwnd = CreateDialogIndirectParamA(m_resources, &m_template, parent, Thunk,
                                                reinterpret_cast<LPARAM>(this));
   t_creating = nullptr;
   return hwnd != nullptr;

@@ -14,7 +14,9 @@ namespace user {
 
 class Dialog {
  public:
-  explicit Dialog(DialogTemplate dialogTemplate);
+  // `resources`: the module whose resources the template's controls name
+  // (null: the running program's).
+  explicit Dialog(DialogTemplate dialogTemplate, HINSTANCE resources = nullptr);
   // Destroys the window when it still exists (without calling back into
   // this object).
   virtual ~Dialog();
@@ -75,6 +77,7 @@ class Dialog {
   };
 
   DialogTemplate m_template;
+  HINSTANCE m_resources;
   std::vector<PendingSink> m_sinks;
   HWND m_hwnd = nullptr;
   Current m_current;

@@ -49,6 +49,10 @@ struct DialogTemplate {
   DWORD exStyle = 0;
 };
 
+// The resources a dialog's controls name (an SS_ICON static's text "#id",
+// the icon `id`) are those of `instance`, the module the template comes
+// from; null: the running program.
+
 // A modeless dialog: the controls are created, WM_INITDIALOG sent (lParam =
 // `initParam`), and the window shown when the template has WS_VISIBLE.
 // Null when the window or one of its controls cannot be created.
@@ -69,6 +73,12 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg);
 // Dialog units to pixels, in the base units of the dialog's font (on a
 // desktop the font its controls are shown in).
 BOOL MapDialogRect(HWND dialog, RECT* rect);
+
+// The icon resource `name` (MAKEINTRESOURCEA(id), or its text "#id") of
+// `instance` (null: the running program): a one-bit picture handed out as an
+// icon handle, loaded once and kept for the process as the platform keeps
+// shared icons. Null when the module has no such icon.
+HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 
 BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
 UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size);

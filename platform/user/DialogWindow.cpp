@@ -136,8 +136,8 @@ bool PressMnemonic(HWND dialog, char c) {
   return false;
 }
 
-HWND CreateDialogWindow(const DialogTemplate* tmpl, HWND parent, DLGPROC proc, LPARAM initParam,
-                        bool modal) {
+HWND CreateDialogWindow(HINSTANCE instance, const DialogTemplate* tmpl, HWND parent, DLGPROC proc,
+                        LPARAM initParam, bool modal) {
   if (tmpl == nullptr) {
     return nullptr;
   }
@@ -180,7 +180,7 @@ HWND CreateDialogWindow(const DialogTemplate* tmpl, HWND parent, DLGPROC proc, L
             : CreateWindowExA(
                   item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD,
                   ir.left, ir.top, ir.right - ir.left, ir.bottom - ir.top, dialog,
-                  reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), nullptr, nullptr);
+                  reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), instance, nullptr);
     if (control == nullptr) {
       platform::Diagnose("dialog \"%s\": control %d of class \"%s\" cannot be created",
                          tmpl->caption.c_str(), item.id, item.className.c_str());
@@ -274,9 +274,10 @@ LRESULT DefDialogProcA(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-HWND CreateDialogIndirectParamA(HINSTANCE, const DialogTemplate* dialogTemplate, HWND parent,
-                                DLGPROC proc, LPARAM initParam) {
-  const HWND dialog = detail::CreateDialogWindow(dialogTemplate, parent, proc, initParam, false);
+HWND CreateDialogIndirectParamA(HINSTANCE instance, const DialogTemplate* dialogTemplate,
+                                HWND parent, DLGPROC proc, LPARAM initParam) {
+  const HWND dialog =
+      detail::CreateDialogWindow(instance, dialogTemplate, parent, proc, initParam, false);
   if (dialog != nullptr && (dialogTemplate->style & WS_VISIBLE) != 0) {
     auto state = ExtraOf<DialogState>(dialog);
     if (state && !state->ended) {
@@ -286,15 +287,16 @@ HWND CreateDialogIndirectParamA(HINSTANCE, const DialogTemplate* dialogTemplate,
   return dialog;
 }
 
-INT_PTR DialogBoxIndirectParamA(HINSTANCE, const DialogTemplate* dialogTemplate, HWND parent,
-                                DLGPROC proc, LPARAM initParam) {
+INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DialogTemplate* dialogTemplate,
+                                HWND parent, DLGPROC proc, LPARAM initParam) {
   // The owner takes no input while the dialog runs.
   HWND disabledOwner = nullptr;
   if (parent != nullptr && IsWindow(parent) && IsWindowEnabled(parent)) {
     EnableWindow(parent, FALSE);
     disabledOwner = parent;
   }
-  const HWND dialog = detail::CreateDialogWindow(dialogTemplate, parent, proc, initParam, true);
+  const HWND dialog =
+      detail::CreateDialogWindow(instance, dialogTemplate, parent, proc, initParam, true);
   if (dialog == nullptr) {
     if (disabledOwner != nullptr) {
       EnableWindow(disabledOwner, TRUE);

@@ -99,6 +99,8 @@ long BodySize(FrameKind kind) {
       return 12;
     case FrameKind::kIsVisible:
       return 8;
+    case FrameKind::kVerb:
+      return 16;
     case FrameKind::kListReply:
       return -1;
     case FrameKind::kSetText:
@@ -152,6 +154,11 @@ std::vector<std::uint8_t> EncodeRequest(const Request& request) {
     case FrameKind::kIsVisible:
       w.U64(request.hwnd);
       break;
+    case FrameKind::kVerb:
+      w.U64(request.hwnd);
+      w.U32(static_cast<std::uint32_t>(request.number));
+      w.U32(static_cast<std::uint32_t>(request.verb));
+      break;
     case FrameKind::kSetText:
       w.U64(request.hwnd);
       w.U32(static_cast<std::uint32_t>(request.number));
@@ -194,6 +201,13 @@ std::optional<Request> ParseRequest(const FrameHeader& header, std::span<const s
     case FrameKind::kIsVisible:
       ok = r.U64(&request.hwnd);
       break;
+    case FrameKind::kVerb: {
+      std::uint32_t verb = 0;
+      ok = r.U64(&request.hwnd) && r.U32(&number) && r.U32(&verb);
+      request.number = static_cast<std::int32_t>(number);
+      request.verb = static_cast<std::int32_t>(verb);
+      break;
+    }
     case FrameKind::kSetText:
       ok = r.U64(&request.hwnd) && r.U32(&number) && r.Text(&request.text);
       request.number = static_cast<std::int32_t>(number);

@@ -108,6 +108,14 @@ Handling HandleRequest(const Request& request, std::vector<std::uint8_t>& answer
           },
           completeOwner);
       return Handling::kHandedOver;
+    case FrameKind::kVerb:
+      SendAsync(
+          hwnd, WM_NULL, 0, 0,
+          [hwnd, child = request.number, verb = request.verb]() -> LRESULT {
+            return VerbHere(hwnd, child, verb);
+          },
+          completeOwner);
+      return Handling::kHandedOver;
     case FrameKind::kTray:
       if (!IsIconMouseMessage(request.message)) {
         return reply(ReplyStatus::kRefused, 0);

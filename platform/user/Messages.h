@@ -203,6 +203,14 @@ inline constexpr DWORD SS_BLACKRECT = 0x0004;
 inline constexpr DWORD SS_BLACKFRAME = 0x0007;
 inline constexpr DWORD SS_WHITEFRAME = 0x0009;
 inline constexpr DWORD SS_SUNKEN = 0x1000;
+inline constexpr DWORD SS_TYPEMASK = 0x001F;
+// The icon of an SS_ICON static: STM_SETICON (wParam the icon) answers the
+// one before; STM_SETIMAGE / STM_GETIMAGE do the same for wParam IMAGE_ICON.
+inline constexpr UINT STM_SETICON = 0x0170;
+inline constexpr UINT STM_GETICON = 0x0171;
+inline constexpr UINT STM_SETIMAGE = 0x0172;
+inline constexpr UINT STM_GETIMAGE = 0x0173;
+inline constexpr WPARAM IMAGE_ICON = 1;
 
 // WM_SETICON.
 inline constexpr WPARAM ICON_SMALL = 0;

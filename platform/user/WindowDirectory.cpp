@@ -337,4 +337,28 @@ bool NotifyIconEvent(HWND hwnd, UINT mouseMessage) {
   return IsOk(Ask(hwnd, request, Waiting::kHandlingSends, kOwnerTimeoutMs));
 }
 
+VerbRequest RequestControlVerb(HWND dialog, int childId, LONG verb) {
+  LRESULT answer = 0;
+  if (IsLocalHandle(dialog)) {
+    answer = RunOnOwner(dialog, [=] { return VerbHere(dialog, childId, verb); });
+  } else {
+    Request request = MakeRequest(FrameKind::kVerb, dialog);
+    request.number = childId;
+    request.verb = verb;
+    const std::optional<Reply> reply =
+        Ask(dialog, request, Waiting::kHandlingSends, kOwnerTimeoutMs);
+    answer = reply && reply->status == ReplyStatus::kOk ? 1 + reply->value : 0;
+  }
+  switch (answer) {
+    case 1 + static_cast<LRESULT>(VerbRequest::kStarted):
+      return VerbRequest::kStarted;
+    case 1 + static_cast<LRESULT>(VerbRequest::kNoControl):
+      return VerbRequest::kNoControl;
+    case 1 + static_cast<LRESULT>(VerbRequest::kNoVerbs):
+      return VerbRequest::kNoVerbs;
+    default:
+      return VerbRequest::kNoWindow;
+  }
+}
+
 }  // namespace user::directory

@@ -47,4 +47,17 @@ bool ClickControl(HWND dialog, int childId);
 bool SetControlText(HWND dialog, int childId, const std::string& text);
 bool NotifyIconEvent(HWND hwnd, UINT mouseMessage);
 
+// What came of asking a dialog's hosted control for a verb.
+enum class VerbRequest {
+  kStarted,    // the control takes verbs; the verb is carried out on its thread
+  kNoControl,  // the dialog has no control of that id that hosts an object
+  kNoVerbs,    // the hosted object takes no verbs
+  kNoWindow,   // the dialog or its process is gone
+};
+// For varnex-ctl: asks the object hosted by the dialog's control `childId`
+// for `verb` (see OleObject.h), as its container would. Returns once the
+// verb is under way, without waiting for what it shows (a property sheet
+// stays open until it is closed).
+VerbRequest RequestControlVerb(HWND dialog, int childId, LONG verb);
+
 }  // namespace user::directory

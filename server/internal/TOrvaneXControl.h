@@ -2,13 +2,15 @@
 // The OrvaneX control as clients create it: the component object around the
 // form TOrvaneX. It answers IOrvaneX (dual) from one member table, offers
 // the event interface IOrvaneXEvents at a connection point that takes one
-// client at a time, and hands out the form's window (IOleWindow). Creating
+// client at a time, hands out the form's window (IOleWindow) and answers its
+// container's verbs (IOleObject). Creating
 // the control creates the form; releasing its last reference destroys it.
 
 #include <memory>
 #include <mutex>
 
 #include "platform/com/Com.h"
+#include "platform/com/OleObject.h"
 #include "platform/com/OleWindow.h"
 #include "platform/com/ViewObject.h"
 #include "server/internal/IOrvaneX.h"
@@ -18,7 +20,8 @@ namespace orvane {
 
 class TOrvaneXControl final
     : public com::Object<TOrvaneXControl, com::DispatchImpl<TOrvaneXControl, IOrvaneX>,
-                         com::ConnectionPointContainerImpl, com::IOleWindow, com::IViewObject>,
+                         com::ConnectionPointContainerImpl, com::IOleWindow, com::IViewObject,
+                         com::IOleObject>,
       private FormEvents {
  public:
   // A new control with its form. `module` counts it as a live object of the
@@ -94,6 +97,14 @@ class TOrvaneXControl final
   // --- IViewObject: the form as its container shows it ---
   HRESULT Draw(DWORD aspect, HDC dc, const RECT* bounds) override;
   HRESULT SetAdvise(DWORD aspects, DWORD flags, com::IAdviseSink* sink) override;
+
+  // --- IOleObject: the verbs its registration lists. The primary verb is
+  // "Eigenschaften" (properties), as is the standard properties verb: the
+  // property sheet of a control without property pages. Showing and
+  // activating leave the form as its container placed it. ---
+  HRESULT DoVerb(LONG verb, const user::MSG* msg, com::IUnknown* site, LONG index, HWND parent,
+                 const RECT* position) override;
+  HRESULT EnumVerbs(com::IEnumOLEVERB** verbs) override;
 
  private:
   // FormEvents: to the one connected client, or dropped.

@@ -9,14 +9,17 @@
 #include <unistd.h>
 
 #include "platform/com/Com.h"
+#include "platform/com/OleObject.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ResourceTable.h"
 #include "platform/gdi/StdFont.h"
 #include "platform/shell/Shell.h"
+#include "platform/user/PropertyFrame.h"
 #include "platform/user/User.h"
 #include "server/internal/OrvaneXIds.h"
 #include "server/tests/OrvaneXSupport.h"
 #include "testing/ChildProcess.h"
+#include "testing/ModalWindow.h"
 #include "testing/RegisteredModule.h"
 
 namespace {
@@ -86,6 +89,36 @@ TEST_F(OrvaneModuleTest, RegistrationWritesTheClassKeysAndUnregistrationRemovesT
 }
 
 // The four exports, called as the platform calls them.
+// The one registered verb, "Eigenschaften", is the primary verb: the
+// property sheet of a control that has no pages, closed by Cancel.
+TEST_F(OrvaneModuleTest, RegisteredVerbOpensThePropertySheetWithoutPages) {
+  auto control = NewControl();
+  auto object = control.As<com::IOleObject>();
+  ASSERT_TRUE(object);
+  com::Ptr<com::IEnumOLEVERB> verbs;
+  ASSERT_EQ(object->EnumVerbs(verbs.Put()), com::S_OK);
+  com::OLEVERB listed[2]{};
+  ULONG fetched = 0;
+  EXPECT_EQ(verbs->Next(2, listed, &fetched), com::S_FALSE);
+  ASSERT_EQ(fetched, 1u);
+  EXPECT_EQ(listed[0].lVerb, com::OLEIVERB_PRIMARY);
+  EXPECT_EQ(com::Utf8FromUtf16(listed[0].lpszVerbName), "Eigenschaften");
+  EXPECT_EQ(listed[0].fuFlags, 0u);
+  EXPECT_EQ(listed[0].grfAttribs, com::OLEVERBATTRIB_ONCONTAINERMENU);
+  com::CoTaskMemFree(listed[0].lpszVerbName);
+  EXPECT_EQ(object->DoVerb(1, nullptr, nullptr, 0, nullptr, nullptr), com::OLEOBJ_S_INVALIDVERB);
+
+  HRESULT hr = com::E_UNEXPECTED;
+  testing_env::DriveModal(
+      "OrvaneX Properties",
+      [](HWND frame) {
+        EXPECT_EQ(user::GetDlgItem(frame, user::kPropertyFrameFirstTabId), nullptr);
+        user::SendMessageA(frame, user::WM_COMMAND, user::IDCANCEL, 0);
+      },
+      [&] { hr = object->DoVerb(com::OLEIVERB_PRIMARY, nullptr, nullptr, 0, nullptr, nullptr); });
+  EXPECT_EQ(hr, com::S_OK);
+}
+
 TEST_F(OrvaneModuleTest, ClassObjectAndUnloadAnswer) {
   void* module = dlopen(ORVANE_PATH, RTLD_NOW);
   ASSERT_NE(module, nullptr) << dlerror();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/com/OleObject.h"
 #include "platform/user/User.h"
 #include "platform/user/WindowDirectory.h"
 #include "tools/varnex-ctl/ArbiterCommands.h"
@@ -36,6 +37,10 @@ void PrintHelp(FILE* out) {
                "                          the program sets it: the dialog hears of the change\n"
                "  tray CAPTION EVENT      a mouse event on that window's notification icon;\n"
                "                          EVENT is dblclick, click or rclick\n"
+               "  verb CAPTION ID VERB    a verb of the control that dialog hosts as control ID,\n"
+               "                          as its container asks for it: VERB is properties (the\n"
+               "                          control's property sheet), primary (its first verb)\n"
+               "                          or a verb number; returns once the verb is under way\n"
                "  power EVENT [CAPTION]   the power broadcast the computer sends before it\n"
                "                          sleeps (EVENT suspend) or after it woke (resume) to\n"
                "                          the window with that caption (default: Halvent), and\n"
@@ -161,6 +166,56 @@ int Tray(const char* caption, const char* event) {
   return kOk;
 }
 
+// The verbs people name; any other verb by its number.
+bool ParseVerb(const char* text, LONG* verb) {
+  if (std::strcmp(text, "properties") == 0) {
+    *verb = com::OLEIVERB_PROPERTIES;
+    return true;
+  }
+  if (std::strcmp(text, "primary") == 0) {
+    *verb = com::OLEIVERB_PRIMARY;
+    return true;
+  }
+  char* end = nullptr;
+  const long number = std::strtol(text, &end, 10);
+  if (text[0] == '\0' || *end != '\0' || number < -32768 || number > 32767) {
+    return false;
+  }
+  *verb = static_cast<LONG>(number);
+  return true;
+}
+
+int Verb(const char* caption, const char* idText, const char* verbText) {
+  char* end = nullptr;
+  const long id = std::strtol(idText, &end, 10);
+  if (idText[0] == '\0' || *end != '\0' || id < 0 || id > 0xFFFF) {
+    return Usage("ID must be a number from 0 to 65535");
+  }
+  LONG verb = 0;
+  if (!ParseVerb(verbText, &verb)) {
+    return Usage("VERB must be properties, primary or a number from -32768 to 32767");
+  }
+  HWND hwnd = Find("", caption);
+  if (hwnd == nullptr) {
+    return kFailed;
+  }
+  switch (user::directory::RequestControlVerb(hwnd, static_cast<int>(id), verb)) {
+    case user::directory::VerbRequest::kStarted:
+      return kOk;
+    case user::directory::VerbRequest::kNoControl:
+      std::fprintf(stderr, "varnex-ctl: the window \"%s\" hosts no control with id %ld\n", caption,
+                   id);
+      return kFailed;
+    case user::directory::VerbRequest::kNoVerbs:
+      std::fprintf(stderr, "varnex-ctl: the control %ld of \"%s\" takes no verbs\n", id, caption);
+      return kFailed;
+    case user::directory::VerbRequest::kNoWindow:
+      break;
+  }
+  std::fprintf(stderr, "varnex-ctl: the window \"%s\" is gone\n", caption);
+  return kFailed;
+}
+
 int Power(const char* event, const char* caption) {
   WPARAM code = 0;
   if (std::strcmp(event, "suspend") == 0) {
@@ -204,6 +259,9 @@ int main(int argc, char** argv) {
   }
   if (command == "text" && args == 3) {
     return Text(argv[2], argv[3], argv[4]);
+  }
+  if (command == "verb" && args == 3) {
+    return Verb(argv[2], argv[3], argv[4]);
   }
   if (command == "tray" && args == 2) {
     return Tray(argv[2], argv[3]);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -286,6 +287,34 @@ LRESULT GreenCornersProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// An icon static shows its icon, not its text (the name of the icon, here
+// one the program does not have), as soon as the model has one.
+TEST_F(DesktopTest, IconStaticShowsItsIcon) {
+  const HWND dialog = MakeDialog({{"Static", "#7", 1010, SS_ICON | WS_VISIBLE, 5, 5, 20, 20}});
+  ASSERT_NE(dialog, nullptr);
+  const HWND item = GetDlgItem(dialog, 1010);
+  auto* label = Widget<QLabel>(item);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(SendMessageA(item, STM_GETICON, 0, 0), 0);
+  EXPECT_TRUE(label->text().isEmpty());
+  EXPECT_TRUE(label->pixmap().isNull());
+
+  auto picture = gdi::Bitmap::Create(8, 6, 1);
+  ASSERT_TRUE(picture);
+  picture->Fill(RGB(255, 255, 255));
+  picture->SetPixel(2, 3, RGB(0, 0, 0));
+  const auto icon = reinterpret_cast<HICON>(gdi::CreateBitmapHandle(std::move(*picture)));
+  EXPECT_EQ(SendMessageA(item, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0), 0);
+  EXPECT_EQ(SendMessageA(item, STM_GETIMAGE, IMAGE_ICON, 0), reinterpret_cast<LRESULT>(icon));
+  const QImage shown = label->pixmap().toImage();
+  ASSERT_EQ(shown.size(), QSize(8, 6));
+  EXPECT_EQ(shown.pixelColor(2, 3), QColor(0, 0, 0));
+  EXPECT_EQ(shown.pixelColor(3, 3), QColor(255, 255, 255));
+  DestroyWindow(dialog);
+  m_dialog = nullptr;
+  gdi::DeleteObject(reinterpret_cast<HGDIOBJ>(icon));
 }
 
 TEST_F(DesktopTest, ColourKeyCutsTheWindowsShape) {

@@ -36,6 +36,7 @@ enum class FrameKind : std::uint16_t {
   kClick = 6,      // a dialog control's command
   kTray = 7,       // a mouse event on a window's notification icon
   kSetText = 8,    // the text of a dialog's control, as if typed (an edit box's change follows)
+  kVerb = 9,       // a verb of the object a dialog's control hosts
   kReply = 0x80,   // the answer to any but kList
   kListReply = 0x81,
 };
@@ -61,7 +62,8 @@ struct Request {
   FrameKind kind{};
   std::uint64_t hwnd = 0;
   std::uint32_t message = 0;  // kSend, kPost: the message; kTray: the mouse message
-  std::int32_t number = 0;    // kShow: the command; kClick: the child id
+  std::int32_t number = 0;    // kShow: the command; kClick, kSetText, kVerb: the child id
+  std::int32_t verb = 0;      // kVerb: the verb
   std::uint64_t wParam = 0;
   std::int64_t lParam = 0;
   std::string text;  // kSetText: the new text

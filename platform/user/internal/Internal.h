@@ -35,6 +35,11 @@ LRESULT ClickHere(HWND dialog, int childId);
 // Sets the text of the dialog's control `childId` (an edit box tells its
 // dialog of the change); 0 when the window or the control does not exist.
 LRESULT SetTextHere(HWND dialog, int childId, const std::string& text);
+// Whether the dialog's control `childId` hosts an object that takes verbs;
+// when it does, `verb` is posted to the host, which carries it out from its
+// queue (so that a modal verb does not hold up the asker). 0 when the dialog
+// is gone, else 1 + the VerbRequest (WindowDirectory.h).
+LRESULT VerbHere(HWND dialog, int childId, LONG verb);
 // A mouse event on the window's first notification icon with a callback
 // message; 0 when it has none.
 LRESULT NotifyIconHere(HWND hwnd, UINT mouseMessage);

@@ -3,13 +3,16 @@
 //
 //   user_peer CLASS CAPTION [--visible] [--keep-on-close] [--icon]
 //             [--report FILE] [--go FILE --close-other CLASS CAPTION]
+//             [--control CLSID ID]...
 //
 // WM_CLOSE destroys the window and ends the program (with --keep-on-close it
 // is answered with 7 and the window stays). With --close-other, the peer
 // waits for FILE to exist without taking any message, then sends WM_CLOSE to
 // the other window: two peers doing so at once are each blocked in
 // SendMessageA while the other's request arrives. Lines in the report file
-// tell what happened. A watchdog ends the peer with code 3 after 30 s.
+// tell what happened. Each --control hosts a new object of class CLSID (from
+// the registry the peer inherits) as its window's child ID. A watchdog ends
+// the peer with code 3 after 30 s.
 
 #include <unistd.h>
 
@@ -18,7 +21,11 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "platform/com/Guid.h"
+#include "platform/user/ControlHost.h"
 #include "platform/user/NotifyIcon.h"
 #include "platform/user/User.h"
 
@@ -87,6 +94,7 @@ int main(int argc, char** argv) {
   std::string otherClass;
   std::string otherCaption;
   bool closeOther = false;
+  std::vector<std::pair<com::CLSID, int>> controls;
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--visible") {
@@ -99,6 +107,9 @@ int main(int argc, char** argv) {
       g_report = argv[++i];
     } else if (arg == "--go" && i + 1 < argc) {
       go = argv[++i];
+    } else if (arg == "--control" && i + 2 < argc && com::ParseGuid(argv[i + 1])) {
+      controls.emplace_back(*com::ParseGuid(argv[i + 1]), std::atoi(argv[i + 2]));
+      i += 2;
     } else if (arg == "--close-other" && i + 2 < argc) {
       closeOther = true;
       otherClass = argv[++i];
@@ -122,6 +133,11 @@ int main(int argc, char** argv) {
     return 4;
   }
   SetTimer(hwnd, 99, 30000, nullptr);
+  for (const auto& [clsid, id] : controls) {
+    if (CreateControl(clsid, "", WS_VISIBLE, RECT{0, 0, 20, 20}, hwnd, id) == nullptr) {
+      return 6;
+    }
+  }
   if (icon) {
     NOTIFYICONDATAA data{};
     data.cbSize = sizeof data;

@@ -10,6 +10,7 @@
 #include "platform/user/tests/Peer.h"
 #include "testing/ChildProcess.h"
 #include "testing/FileText.h"
+#include "testing/RegisteredModule.h"
 #include "testing/TestEnv.h"
 #include "testing/WaitUntil.h"
 
@@ -46,6 +47,9 @@ TEST(VarnexCtl, HelpAndWrongUsage) {
   EXPECT_EQ(Ctl({"power", "hibernate"}).status, 2);
   EXPECT_EQ(Ctl({"power", "suspend"}).status, 1);  // no Halvent running
   EXPECT_EQ(Ctl({"hide", "NoSuchWindow"}).status, 1);
+  EXPECT_EQ(Ctl({"verb", "Halvent", "1002"}).status, 2);
+  EXPECT_EQ(Ctl({"verb", "Halvent", "1002", "sing"}).status, 2);
+  EXPECT_EQ(Ctl({"verb", "Halvent", "x", "properties"}).status, 2);
 }
 
 TEST(VarnexCtl, ListsShowsHidesClicksAndCloses) {
@@ -83,6 +87,41 @@ TEST(VarnexCtl, TrayOfAWindowWithoutIconFails) {
   ASSERT_NE(WaitForWindow("No Icon"), nullptr);
   EXPECT_EQ(Ctl({"tray", "No Icon", "dblclick"}).status, 1);
   EXPECT_EQ(Ctl({"close", "", "No Icon"}).status, 0);
+  EXPECT_EQ(peer.Wait(), 0);
+}
+
+// The properties verb of a control hosted by a running program opens its
+// property sheet there and returns while the sheet is open; targets without
+// such a control say why and fail.
+TEST(VarnexCtl, VerbOpensTheHostedControlsPropertySheet) {
+  ASSERT_FALSE(testing_env::RegisterModule(VARNEXX_PATH).empty());
+  ASSERT_FALSE(testing_env::RegisterModule(COM_TEST_TALLY_PATH).empty());
+  user_test::Peer peer({"PeerClass", "Ctl Host", "--control",
+                        "{59BAFFEE-06F1-448E-B950-259E07E114BB}", "1002", "--control",
+                        "{F44AEB37-884D-42D7-82DB-EAB8CEF518CF}", "1003"});
+  ASSERT_NE(WaitForWindow("Ctl Host"), nullptr);
+
+  EXPECT_EQ(Ctl({"verb", "Ctl Host", "1002", "properties"}).status, 0);
+  ASSERT_NE(WaitForWindow("VarnexX Control Properties"), nullptr);
+  EXPECT_EQ(Ctl({"click", "VarnexX Control Properties", "2"}).status, 0);  // Cancel
+  EXPECT_TRUE(testing_env::WaitUntil(
+      [] { return user::FindWindowA(nullptr, "VarnexX Control Properties") == nullptr; }));
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {"no such window", {"verb", "Nobody", "1002", "properties"}, "no window"},
+      {"no such control", {"verb", "Ctl Host", "999", "properties"}, "hosts no control"},
+      {"control without verbs", {"verb", "Ctl Host", "1003", "properties"}, "takes no verbs"},
+  };
+  for (const auto& c : cases) {
+    const auto run = Ctl(c.args);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << c.name << ": " << run.output;
+  }
+  EXPECT_EQ(Ctl({"close", "PeerClass", "Ctl Host"}).status, 0);
   EXPECT_EQ(peer.Wait(), 0);
 }
 
