@@ -70,15 +70,38 @@ def cache_dir():
     return path
 
 
+def without_output(args):
+    """A compile command without its object file: two targets that build one
+    source with the same switches differ only there."""
+    kept = []
+    skip = False
+    for a in args:
+        if skip:
+            skip = False
+        elif a == "-o":
+            skip = True
+        else:
+            kept.append(a)
+    return kept
+
+
 def clang_database(database, build_dir):
-    """The compile database without GCC's own switches, for clang-tidy."""
+    """The compile database without GCC's own switches, for clang-tidy, and
+    with one command where several targets build a file the same way (the
+    fuzzers' shared replay main is built sixteen times, identically)."""
     folder = os.path.join(build_dir, "lint")
     os.makedirs(folder, exist_ok=True)
     entries = []
+    seen = set()
     for entry in database:
         args = entry.get("arguments") or shlex.split(entry["command"])
+        args = [a for a in args if a not in GCC_ONLY]
+        key = (entry["directory"], entry["file"], tuple(without_output(args)))
+        if key in seen:
+            continue
+        seen.add(key)
         entries.append({"directory": entry["directory"], "file": entry["file"],
-                        "arguments": [a for a in args if a not in GCC_ONLY]})
+                        "arguments": args})
     with open(os.path.join(folder, "compile_commands.json"), "w") as f:
         json.dump(entries, f)
     return folder, entries
@@ -90,18 +113,7 @@ def unit_key(entries, salt):
     digest = hashlib.sha256(salt)
     for entry in entries:
         # Drop the object output, ask for preprocessed text instead.
-        cleaned = []
-        skip = False
-        for a in entry["arguments"]:
-            if skip:
-                skip = False
-                continue
-            if a == "-o":
-                skip = True
-                continue
-            if a in ("-c",):
-                continue
-            cleaned.append(a)
+        cleaned = [a for a in without_output(entry["arguments"]) if a != "-c"]
         pre = subprocess.run(cleaned + ["-E", "-o", "-"], cwd=entry["directory"],
                              capture_output=True)
         if pre.returncode != 0:
