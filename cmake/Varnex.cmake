@@ -24,6 +24,13 @@ target_compile_options(varnex_warnings INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-r
 # LABELS tsan marks the tests of threaded modules that also run under the
 # thread sanitizer (the tsan test preset runs only those; target
 # varnex_tsan_tests builds only them and what they start).
+# VARNEX_TEST_FLAGS: compile flags for the test programs' own sources only,
+# after the build type's. The sanitizer presets give -O0: the test code's
+# assertion macros take twice as long to optimise under the sanitizers'
+# instrumentation as the rest of the build, while the product code under test
+# keeps the preset's optimisation and the sanitizers check the test code
+# either way.
+set(VARNEX_TEST_FLAGS "" CACHE STRING "Extra compile flags for the test programs' own sources")
 function(varnex_add_test name)
   if(NOT VARNEX_TESTS)
     return()
@@ -31,6 +38,8 @@ function(varnex_add_test name)
   cmake_parse_arguments(arg "X11" "TIMEOUT" "SOURCES;LIBS;NEEDS;LABELS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} varnex_test_main varnex_warnings)
+  separate_arguments(test_flags UNIX_COMMAND "${VARNEX_TEST_FLAGS}")
+  target_compile_options(${name} PRIVATE ${test_flags})
   foreach(needed IN LISTS arg_NEEDS)
     add_dependencies(${name} ${needed})
     string(TOUPPER "${needed}" definition)
