@@ -15,7 +15,9 @@ template <typename T>
 class Expected {
  public:
   Expected(T value) : m_value(std::move(value)) {}  // NOLINT(google-explicit-constructor)
-  static Expected Failure(std::string error) {
+  // The text is moved into the result; clang-tidy's value-parameter check
+  // misses a move inside a class template's member.
+  static Expected Failure(std::string error) {  // NOLINT(performance-unnecessary-value-param)
     Expected failed;
     failed.m_error = std::move(error);
     return failed;

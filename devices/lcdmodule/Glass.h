@@ -26,7 +26,7 @@ class Glass {
   std::string ToText() const;
 
  private:
-  std::bitset<kGlassWidth * kGlassHeight> m_bits;
+  std::bitset<std::size_t{kGlassWidth} * kGlassHeight> m_bits;
 };
 
 }  // namespace lcdmodule

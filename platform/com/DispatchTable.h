@@ -65,6 +65,8 @@ namespace detail {
 template <class T>
 struct ArgTraits;
 
+// Type names a type in every use; a type cannot be put in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define VARNEX_COM_ARG(Type, Vt, field, refField)        \
   template <>                                            \
   struct ArgTraits<Type> {                               \
@@ -73,13 +75,14 @@ struct ArgTraits;
   };                                                     \
   template <>                                            \
   struct ArgTraits<Type*> {                              \
-    static constexpr VARTYPE kType = VT_BYREF | Vt;      \
+    static constexpr VARTYPE kType = VT_BYREF | (Vt);    \
     static Type* From(VARIANT& v) { return v.refField; } \
   };                                                     \
   inline void StoreResult(VARIANT& v, Type value) {      \
     v.vt = Vt;                                           \
     v.field = value;                                     \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 
 VARNEX_COM_ARG(SHORT, VT_I2, iVal, piVal)
 VARNEX_COM_ARG(LONG, VT_I4, lVal, plVal)

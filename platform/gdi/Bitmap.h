@@ -17,7 +17,7 @@ class Bitmap {
   // Largest side and pixel count a bitmap may have; larger requests fail
   // instead of exhausting memory.
   static constexpr int kMaxSide = 8192;
-  static constexpr std::int64_t kMaxPixels = 4096 * 4096;
+  static constexpr std::int64_t kMaxPixels = std::int64_t{4096} * 4096;
 
   // A black bitmap of the given size; `bitsPerPixel` 1 or 24. Empty when the
   // size is not positive, too large, or the format unknown.
