@@ -45,7 +45,9 @@ class Ptr {
   Ptr(const Ptr& other) : Ptr(other.m_p) {}
   Ptr(Ptr&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
   ~Ptr() { Reset(); }
-  Ptr& operator=(const Ptr& other) {
+  // Copy and swap: assigning a pointer to itself adds a reference, then
+  // gives one back.
+  Ptr& operator=(const Ptr& other) {  // NOLINT(bugprone-unhandled-self-assignment)
     Ptr(other).Swap(*this);
     return *this;
   }
