@@ -1,8 +1,5 @@
 #include "arbiter/internal/CVarnexXPropPage.h"
 
-#include <cstring>
-#include <string>
-
 #include "arbiter/internal/VarnexXApp.h"
 #include "arbiter/internal/VarnexXResources.h"
 #include "platform/user/DialogBox.h"
@@ -15,16 +12,6 @@ namespace {
 // The page leaves every message to the platform's default dialog handling.
 INT_PTR PageProc(HWND, UINT msg, WPARAM, LPARAM) {
   return msg == user::WM_INITDIALOG ? TRUE : FALSE;
-}
-
-com::LPOLESTR TaskString(const std::string& text) {
-  const std::u16string wide = com::Utf16FromUtf8(text);
-  auto* copy =
-      static_cast<com::LPOLESTR>(com::CoTaskMemAlloc((wide.size() + 1) * sizeof(char16_t)));
-  if (copy != nullptr) {
-    std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
-  }
-  return copy;
 }
 
 }  // namespace
@@ -76,7 +63,7 @@ HRESULT CVarnexXPropPage::GetPageInfo(com::PROPPAGEINFO* info) {
   RECT size{0, 0, page.cx, page.cy};
   user::MapDialogRect(nullptr, &size);
   info->cb = sizeof *info;
-  info->pszTitle = TaskString(LoadModuleString(IDS_VARNEXX_PPG_CAPTION));
+  info->pszTitle = com::CoTaskMemString(LoadModuleString(IDS_VARNEXX_PPG_CAPTION));
   info->size = SIZE{size.right, size.bottom};
   info->pszDocString = nullptr;
   info->pszHelpFile = nullptr;

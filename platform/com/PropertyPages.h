@@ -7,8 +7,12 @@
 // by the receiver with CoTaskMemFree.
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "platform/Types.h"
+#include "platform/com/Bstr.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Unknown.h"
 
@@ -23,6 +27,16 @@ inline void* CoTaskMemAlloc(std::size_t size) {
 }
 inline void CoTaskMemFree(void* memory) {
   std::free(memory);
+}
+// `text` as a wide string the receiver frees with CoTaskMemFree (a page's
+// title, a verb's name); null when no memory is left.
+inline LPOLESTR CoTaskMemString(std::string_view text) {
+  const std::u16string wide = Utf16FromUtf8(text);
+  auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(char16_t)));
+  if (copy != nullptr) {
+    std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
+  }
+  return copy;
 }
 
 // A counted array of class identifiers.

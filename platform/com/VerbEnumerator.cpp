@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/com/Bstr.h"
@@ -21,15 +20,6 @@ namespace {
 // enumeration here, and classes register their verbs from 0 upwards.
 constexpr LONG kHighestRegisteredVerb = 31;
 
-LPOLESTR TaskString(const std::string& text) {
-  const std::u16string wide = Utf16FromUtf8(text);
-  auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(char16_t)));
-  if (copy != nullptr) {
-    std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
-  }
-  return copy;
-}
-
 class VerbEnumerator final : public Object<VerbEnumerator, IEnumOLEVERB> {
  public:
   VerbEnumerator(std::vector<VerbEntry> entries, std::size_t next)
@@ -42,7 +32,7 @@ class VerbEnumerator final : public Object<VerbEnumerator, IEnumOLEVERB> {
     ULONG given = 0;
     for (; given < count && m_next < m_entries.size(); ++given, ++m_next) {
       const VerbEntry& entry = m_entries[m_next];
-      LPOLESTR name = TaskString(entry.name);
+      LPOLESTR name = CoTaskMemString(entry.name);
       if (name == nullptr) {
         break;
       }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/com/OleObject.h"
@@ -106,12 +107,24 @@ int Show(const char* caption, int command) {
   return kOk;
 }
 
-int Click(const char* caption, const char* idText) {
+// `text` as a whole decimal number from `low` to `high`.
+std::optional<long> ParseNumber(const char* text, long low, long high) {
   char* end = nullptr;
-  const long id = std::strtol(idText, &end, 10);
-  if (idText[0] == '\0' || *end != '\0' || id < 0 || id > 0xFFFF) {
-    return Usage("ID must be a number from 0 to 65535");
+  const long number = std::strtol(text, &end, 10);
+  if (text[0] == '\0' || *end != '\0' || number < low || number > high) {
+    return std::nullopt;
   }
+  return number;
+}
+
+constexpr const char* kBadId = "ID must be a number from 0 to 65535";
+
+int Click(const char* caption, const char* idText) {
+  const std::optional<long> parsed = ParseNumber(idText, 0, 0xFFFF);
+  if (!parsed) {
+    return Usage(kBadId);
+  }
+  const long id = *parsed;
   HWND hwnd = Find("", caption);
   if (hwnd == nullptr) {
     return kFailed;
@@ -125,11 +138,11 @@ int Click(const char* caption, const char* idText) {
 }
 
 int Text(const char* caption, const char* idText, const char* text) {
-  char* end = nullptr;
-  const long id = std::strtol(idText, &end, 10);
-  if (idText[0] == '\0' || *end != '\0' || id < 0 || id > 0xFFFF) {
-    return Usage("ID must be a number from 0 to 65535");
+  const std::optional<long> parsed = ParseNumber(idText, 0, 0xFFFF);
+  if (!parsed) {
+    return Usage(kBadId);
   }
+  const long id = *parsed;
   if (std::strlen(text) > kMaxControlText) {
     return Usage("TEXT is longer than 4096 bytes");
   }
@@ -176,21 +189,20 @@ bool ParseVerb(const char* text, LONG* verb) {
     *verb = com::OLEIVERB_PRIMARY;
     return true;
   }
-  char* end = nullptr;
-  const long number = std::strtol(text, &end, 10);
-  if (text[0] == '\0' || *end != '\0' || number < -32768 || number > 32767) {
+  const std::optional<long> number = ParseNumber(text, -32768, 32767);
+  if (!number) {
     return false;
   }
-  *verb = static_cast<LONG>(number);
+  *verb = static_cast<LONG>(*number);
   return true;
 }
 
 int Verb(const char* caption, const char* idText, const char* verbText) {
-  char* end = nullptr;
-  const long id = std::strtol(idText, &end, 10);
-  if (idText[0] == '\0' || *end != '\0' || id < 0 || id > 0xFFFF) {
-    return Usage("ID must be a number from 0 to 65535");
+  const std::optional<long> parsed = ParseNumber(idText, 0, 0xFFFF);
+  if (!parsed) {
+    return Usage(kBadId);
   }
+  const long id = *parsed;
   LONG verb = 0;
   if (!ParseVerb(verbText, &verb)) {
     return Usage("VERB must be properties, primary or a number from -32768 to 32767");
