@@ -199,12 +199,14 @@ HRESULT ShowPropertyFrame(HWND owner, POINT at, const std::string& caption,
   frame.at = at;
   std::vector<std::string> titles;
   SIZE largest{0, 0};
+  // A missing page is refused before any page is given a site and the
+  // objects: a page left holding them would keep the objects alive.
+  if (std::ranges::find(pages, nullptr) != pages.end()) {
+    return com::E_INVALIDARG;
+  }
   // 1. Every page learns its site and the objects, and tells its title and size.
   std::vector<com::IUnknown*> edited(objects.begin(), objects.end());
   for (com::IPropertyPage* page : pages) {
-    if (page == nullptr) {
-      return com::E_INVALIDARG;
-    }
     auto site = PageSite::Create();
     page->SetPageSite(site.Get());
     page->SetObjects(static_cast<ULONG>(edited.size()), edited.data());

@@ -62,9 +62,7 @@ class TextPage final : public com::Object<TextPage, com::IPropertyPage> {
     return com::S_OK;
   }
   HRESULT GetPageInfo(com::PROPPAGEINFO* info) override {
-    const std::u16string title = com::Utf16FromUtf8(m_title);
-    info->pszTitle = static_cast<com::LPOLESTR>(com::CoTaskMemAlloc((title.size() + 1) * 2));
-    std::copy(title.c_str(), title.c_str() + title.size() + 1, info->pszTitle);
+    info->pszTitle = com::CoTaskMemString(m_title);
     info->size = SIZE{150, 50};
     info->pszDocString = nullptr;
     info->pszHelpFile = nullptr;
@@ -101,6 +99,7 @@ class TextPage final : public com::Object<TextPage, com::IPropertyPage> {
     m_site->OnStatusChange(com::PROPPAGESTATUS_DIRTY);
   }
   HWND Window() const { return m_window; }
+  bool HoldsAnything() const { return m_site || !m_objects.empty(); }
 
  private:
   std::string m_title;
@@ -192,6 +191,16 @@ TEST_F(PropertyFrame, OkAppliesTheChangedPagesOnly) {
   });
   EXPECT_EQ(hr, com::S_OK);
   EXPECT_EQ(edited->applied, std::vector<std::string>{"three"});
+}
+
+// A missing page fails the call before any page is handed the objects,
+// which it would otherwise keep.
+TEST_F(PropertyFrame, AMissingPageFailsBeforeAnyPageHoldsTheObjects) {
+  auto page = TextPage::Create("General");
+  com::IUnknown* objects[] = {static_cast<IEdited*>(edited.Get())};
+  com::IPropertyPage* pages[] = {page.Get(), nullptr};
+  EXPECT_EQ(ShowPropertyFrame(nullptr, POINT{}, "Thing", objects, pages), com::E_INVALIDARG);
+  EXPECT_FALSE(page->HoldsAnything());
 }
 
 }  // namespace
