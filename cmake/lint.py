@@ -88,7 +88,7 @@ def without_output(args):
 def clang_database(database, build_dir):
     """The compile database without GCC's own switches, for clang-tidy, and
     with one command where several targets build a file the same way (the
-    fuzzers' shared replay main is built sixteen times, identically)."""
+    tests' tally component is built into several of them)."""
     folder = os.path.join(build_dir, "lint")
     os.makedirs(folder, exist_ok=True)
     entries = []
