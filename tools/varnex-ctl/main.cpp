@@ -119,8 +119,13 @@ std::optional<long> ParseNumber(const char* text, long low, long high) {
 
 constexpr const char* kBadId = "ID must be a number from 0 to 65535";
 
+// A dialog item's id as the commands take it: 0 to 65535.
+std::optional<long> ParseControlId(const char* text) {
+  return ParseNumber(text, 0, 0xFFFF);
+}
+
 int Click(const char* caption, const char* idText) {
-  const std::optional<long> parsed = ParseNumber(idText, 0, 0xFFFF);
+  const std::optional<long> parsed = ParseControlId(idText);
   if (!parsed) {
     return Usage(kBadId);
   }
@@ -138,7 +143,7 @@ int Click(const char* caption, const char* idText) {
 }
 
 int Text(const char* caption, const char* idText, const char* text) {
-  const std::optional<long> parsed = ParseNumber(idText, 0, 0xFFFF);
+  const std::optional<long> parsed = ParseControlId(idText);
   if (!parsed) {
     return Usage(kBadId);
   }
@@ -198,7 +203,7 @@ bool ParseVerb(const char* text, LONG* verb) {
 }
 
 int Verb(const char* caption, const char* idText, const char* verbText) {
-  const std::optional<long> parsed = ParseNumber(idText, 0, 0xFFFF);
+  const std::optional<long> parsed = ParseControlId(idText);
   if (!parsed) {
     return Usage(kBadId);
   }
