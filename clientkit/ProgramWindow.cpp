@@ -1,10 +1,5 @@
 #include "clientkit/ProgramWindow.h"
 
-#include <utility>
-
-#include "platform/gdi/BmpFile.h"
-#include "platform/gdi/Gdi.h"
-#include "platform/gdi/ResourceTable.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/DialogBox.h"
 #include "platform/user/User.h"
@@ -15,14 +10,6 @@ std::string ProgramPath() {
   char path[MAX_PATH] = {};
   shell::GetModuleFileNameA(nullptr, path, MAX_PATH);
   return path;
-}
-
-HICON LoadIconResource(HMODULE module, UINT id) {
-  const auto bytes = gdi::FindResourceBytes(module, "ICON", id);
-  if (bytes.empty()) return nullptr;
-  gdi::BitmapResult read = gdi::ReadBmp(bytes);
-  return read.bitmap ? reinterpret_cast<HICON>(gdi::CreateBitmapHandle(std::move(*read.bitmap)))
-                     : nullptr;
 }
 
 void AddAboutItemAndIcon(HWND dialog, const std::string& aboutText, UINT aboutCommand, HICON icon) {

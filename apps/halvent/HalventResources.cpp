@@ -1,10 +1,5 @@
 #include "apps/halvent/HalventResources.h"
 
-#include <utility>
-
-#include "clientkit/ProgramWindow.h"
-#include "platform/gdi/BmpFile.h"
-#include "platform/gdi/Gdi.h"
 #include "platform/gdi/ResourceTable.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/Messages.h"
@@ -91,8 +86,7 @@ HMODULE ProgramModule() {
 }
 
 HICON LoadProgramIcon() {
-  static const HICON icon = clientkit::LoadIconResource(ProgramModule(), IDR_MAINFRAME);
-  return icon;
+  return user::LoadIconA(ProgramModule(), gdi::MAKEINTRESOURCEA(IDR_MAINFRAME));
 }
 
 }  // namespace halvent

@@ -1,6 +1,6 @@
 #include "apps/quorbit/QuorbitResources.h"
 
-#include "clientkit/ProgramWindow.h"
+#include "platform/gdi/ResourceTable.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/Messages.h"
 
@@ -89,8 +89,7 @@ HMODULE ProgramModule() {
 }
 
 HICON LoadProgramIcon() {
-  static const HICON icon = clientkit::LoadIconResource(ProgramModule(), IDR_MAINFRAME);
-  return icon;
+  return user::LoadIconA(ProgramModule(), gdi::MAKEINTRESOURCEA(IDR_MAINFRAME));
 }
 
 }  // namespace quorbit
