@@ -19,7 +19,11 @@ assertion macros and takes five times as long on a test file as on a
 product file, while the tests' own logic is straight-line; the product code,
 where the paths that matter are, keeps the deep analysis.
 
-usage: lint.py BUILD_DIR [JOBS]
+usage: lint.py BUILD_DIR [JOBS] [FILE ...]
+
+With FILEs, only those are checked: clang-format on each, clang-tidy on the
+ones that are translation units (a header is checked through the sources
+that include it). A change's own files lint in seconds that way.
 """
 
 import concurrent.futures
@@ -149,7 +153,10 @@ def main():
     jobs = int(sys.argv[2]) if len(sys.argv) > 2 else os.cpu_count() or 2
     root = os.path.abspath(".")
 
+    only = {os.path.abspath(f) for f in sys.argv[3:]}
     files = tracked_sources()
+    if only:
+        files = [f for f in files if os.path.abspath(f) in only]
     format_ok = check_format(files)
 
     with open(os.path.join(build_dir, "compile_commands.json")) as f:
@@ -160,6 +167,8 @@ def main():
     units = {}
     for e in database:
         path = os.path.abspath(os.path.join(e["directory"], e["file"]))
+        if only and path not in only:
+            continue
         if path.startswith(root + os.sep) and not path.startswith(build_dir + os.sep):
             units.setdefault(path, []).append(e)
     version = subprocess.run(["clang-tidy", "--version"], capture_output=True).stdout
