@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/user/internal/DirectoryFrames.h"
+#include "platform/user/directory/DirectoryFrames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace user::detail;

@@ -14,7 +14,7 @@
 
 #include "platform/user/User.h"
 #include "platform/user/WindowDirectory.h"
-#include "platform/user/internal/DirectoryFrames.h"
+#include "platform/user/directory/DirectoryFrames.h"
 #include "platform/user/tests/Peer.h"
 #include "platform/user/tests/TestWindows.h"
 #include "testing/FileText.h"

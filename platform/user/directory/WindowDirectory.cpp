@@ -19,11 +19,11 @@
 #include <string>
 
 #include "platform/file/UniqueFd.h"
-#include "platform/user/internal/DirectoryFrames.h"
-#include "platform/user/internal/Endpoint.h"
-#include "platform/user/internal/Internal.h"
-#include "platform/user/internal/ThreadQueue.h"
-#include "platform/user/internal/Window.h"
+#include "platform/user/core/Internal.h"
+#include "platform/user/core/ThreadQueue.h"
+#include "platform/user/core/Window.h"
+#include "platform/user/directory/DirectoryFrames.h"
+#include "platform/user/directory/Endpoint.h"
 
 namespace user::directory {
 namespace {

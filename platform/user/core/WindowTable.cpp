@@ -7,7 +7,7 @@
 #include <cctype>
 #include <chrono>
 
-#include "platform/user/internal/Window.h"
+#include "platform/user/core/Window.h"
 
 namespace user::detail {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "platform/user/User.h"
-#include "platform/user/internal/Internal.h"
-#include "platform/user/internal/Window.h"
+#include "platform/user/core/Internal.h"
+#include "platform/user/core/Window.h"
 
 namespace user {
 

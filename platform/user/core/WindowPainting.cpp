@@ -2,8 +2,8 @@
 // next finds no message waiting, or at once through UpdateWindow.
 
 #include "platform/user/User.h"
-#include "platform/user/internal/ThreadQueue.h"
-#include "platform/user/internal/Window.h"
+#include "platform/user/core/ThreadQueue.h"
+#include "platform/user/core/Window.h"
 
 namespace user {
 

@@ -1,4 +1,4 @@
-#include "platform/user/internal/DirectoryFrames.h"
+#include "platform/user/directory/DirectoryFrames.h"
 
 #include <algorithm>
 

@@ -8,9 +8,9 @@
 #include "platform/user/EventLoop.h"
 #include "platform/user/User.h"
 #include "platform/user/WindowDirectory.h"
-#include "platform/user/internal/Internal.h"
-#include "platform/user/internal/ThreadQueue.h"
-#include "platform/user/internal/Window.h"
+#include "platform/user/core/Internal.h"
+#include "platform/user/core/ThreadQueue.h"
+#include "platform/user/core/Window.h"
 
 namespace user {
 namespace detail {

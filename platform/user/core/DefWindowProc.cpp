@@ -6,8 +6,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/User.h"
 #include "platform/user/WindowSurface.h"
-#include "platform/user/internal/Internal.h"
-#include "platform/user/internal/Window.h"
+#include "platform/user/core/Internal.h"
+#include "platform/user/core/Window.h"
 
 namespace user {
 

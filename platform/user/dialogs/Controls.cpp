@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "platform/user/internal/Internal.h"
-#include "platform/user/internal/Window.h"
+#include "platform/user/core/Internal.h"
+#include "platform/user/core/Window.h"
 
 namespace user::detail {
 

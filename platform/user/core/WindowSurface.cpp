@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "platform/gdi/Gdi.h"
-#include "platform/user/internal/Internal.h"
-#include "platform/user/internal/Window.h"
+#include "platform/user/core/Internal.h"
+#include "platform/user/core/Window.h"
 
 namespace user {
 namespace {

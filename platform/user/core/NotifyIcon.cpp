@@ -6,7 +6,7 @@
 
 #include "platform/user/Presentation.h"
 #include "platform/user/User.h"
-#include "platform/user/internal/Internal.h"
+#include "platform/user/core/Internal.h"
 
 namespace user {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/user/Presentation.h"
-#include "platform/user/internal/Window.h"
+#include "platform/user/core/Window.h"
 
 namespace user::detail {
 

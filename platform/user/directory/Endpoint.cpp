@@ -1,4 +1,4 @@
-#include "platform/user/internal/Endpoint.h"
+#include "platform/user/directory/Endpoint.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,10 +23,10 @@
 #include "platform/Diagnostics.h"
 #include "platform/EventFd.h"
 #include "platform/file/Xdg.h"
-#include "platform/user/internal/DirectoryFrames.h"
-#include "platform/user/internal/EndpointRequests.h"
-#include "platform/user/internal/Internal.h"
-#include "platform/user/internal/Window.h"
+#include "platform/user/core/Internal.h"
+#include "platform/user/core/Window.h"
+#include "platform/user/directory/DirectoryFrames.h"
+#include "platform/user/directory/EndpointRequests.h"
 
 namespace user::detail {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/user/internal/Internal.h"
+#include "platform/user/core/Internal.h"
 
 namespace user::detail {
 namespace {

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "platform/user/User.h"
-#include "platform/user/internal/Endpoint.h"
-#include "platform/user/internal/Internal.h"
-#include "platform/user/internal/ThreadQueue.h"
-#include "platform/user/internal/Window.h"
+#include "platform/user/core/Internal.h"
+#include "platform/user/core/ThreadQueue.h"
+#include "platform/user/core/Window.h"
+#include "platform/user/directory/Endpoint.h"
 
 namespace user {
 namespace detail {

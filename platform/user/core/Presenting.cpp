@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "platform/user/internal/Internal.h"
-#include "platform/user/internal/ThreadQueue.h"
+#include "platform/user/core/Internal.h"
+#include "platform/user/core/ThreadQueue.h"
 
 namespace user::detail {
 namespace {

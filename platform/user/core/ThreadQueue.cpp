@@ -1,4 +1,4 @@
-#include "platform/user/internal/ThreadQueue.h"
+#include "platform/user/core/ThreadQueue.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include "platform/Diagnostics.h"
 #include "platform/EventFd.h"
 #include "platform/user/Presentation.h"
-#include "platform/user/internal/Window.h"
+#include "platform/user/core/Window.h"
 
 namespace user::detail {
 

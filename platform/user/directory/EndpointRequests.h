@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/user/internal/DirectoryFrames.h"
+#include "platform/user/directory/DirectoryFrames.h"
 
 namespace user::detail {
 

@@ -1,8 +1,8 @@
 // The keyboard focus: one window of the calling thread, or none.
 
 #include "platform/user/User.h"
-#include "platform/user/internal/Internal.h"
-#include "platform/user/internal/Window.h"
+#include "platform/user/core/Internal.h"
+#include "platform/user/core/Window.h"
 
 namespace user {
 

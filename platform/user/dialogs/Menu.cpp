@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/user/DialogBox.h"
-#include "platform/user/internal/Internal.h"
+#include "platform/user/core/Internal.h"
 
 namespace user {
 namespace {

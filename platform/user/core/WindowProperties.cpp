@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/user/User.h"
-#include "platform/user/internal/Internal.h"
-#include "platform/user/internal/Window.h"
+#include "platform/user/core/Internal.h"
+#include "platform/user/core/Window.h"
 
 namespace user {
 

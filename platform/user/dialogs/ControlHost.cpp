@@ -13,7 +13,7 @@
 #include "platform/com/ViewObject.h"
 #include "platform/user/WindowDirectory.h"
 #include "platform/user/WindowSurface.h"
-#include "platform/user/internal/Internal.h"
+#include "platform/user/core/Internal.h"
 
 namespace user {
 namespace detail {

@@ -1,6 +1,6 @@
 #include "platform/user/User.h"
 #include "platform/user/WindowDirectory.h"
-#include "platform/user/internal/Window.h"
+#include "platform/user/core/Window.h"
 
 namespace user {
 

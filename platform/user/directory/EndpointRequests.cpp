@@ -2,13 +2,13 @@
 // answered at once is answered on the endpoint's thread; what touches a
 // window runs on the window's owner thread.
 
-#include "platform/user/internal/EndpointRequests.h"
+#include "platform/user/directory/EndpointRequests.h"
 
 #include <mutex>
 
 #include "platform/user/User.h"
-#include "platform/user/internal/Internal.h"
-#include "platform/user/internal/Window.h"
+#include "platform/user/core/Internal.h"
+#include "platform/user/core/Window.h"
 
 namespace user::detail {
 namespace {
