@@ -1,5 +1,6 @@
 #pragma once
-// Internal: helpers shared by the files of platform/user.
+// Internal: what the files of the message core share, and what the layers
+// above it (dialogs and controls, the window directory) use of it.
 
 #include <functional>
 #include <memory>
@@ -16,6 +17,9 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The window if it belongs to the calling thread.
 std::shared_ptr<Window> FindOwn(HWND hwnd);
 
+// Forgets the windows of a thread that ends without destroying them.
+void OnThreadExit(pid_t tid);
+
 // Runs `op` on the thread that owns `hwnd` and returns its result: at once
 // on that thread, else through its queue, waiting as SendMessageA waits.
 // 0 when the window or its thread is gone.
@@ -27,19 +31,8 @@ LRESULT RunOnOwner(HWND hwnd, std::function<LRESULT()> op);
 void SendAsync(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::function<LRESULT()> op,
                const std::function<void(LRESULT)>& complete);
 
-// The local parts of the window functions, on the owner thread.
+// The local part of ShowWindow, on the owner thread.
 BOOL ShowWindowHere(HWND hwnd, int command);
-// A dialog control's command as if clicked (BM_CLICK for a button, else
-// WM_COMMAND with BN_CLICKED); 0 when the dialog is gone.
-LRESULT ClickHere(HWND dialog, int childId);
-// Sets the text of the dialog's control `childId` (an edit box tells its
-// dialog of the change); 0 when the window or the control does not exist.
-LRESULT SetTextHere(HWND dialog, int childId, const std::string& text);
-// Whether the dialog's control `childId` hosts an object that takes verbs;
-// when it does, `verb` is posted to the host, which carries it out from its
-// queue (so that a modal verb does not hold up the asker). 0 when the dialog
-// is gone, else 1 + the VerbRequest (WindowDirectory.h).
-LRESULT VerbHere(HWND dialog, int childId, LONG verb);
 // A mouse event on the window's first notification icon with a callback
 // message; 0 when it has none.
 LRESULT NotifyIconHere(HWND hwnd, UINT mouseMessage);
@@ -54,12 +47,6 @@ std::shared_ptr<T> ExtraOf(HWND hwnd) {
 }
 void SetExtra(HWND hwnd, std::shared_ptr<WindowExtra> extra);
 
-// Sends WM_COMMAND with a notification code to the control's parent.
-void NotifyParent(HWND control, WORD code);
-
-// The presentation once loaded, whatever the calling thread (null while
-// headless).
-Presentation* LoadedPresentation();
 // Tells the presentation of a change of a window of the main thread; from
 // another thread the main thread is told through its queue. Headless,
 // nothing happens.
@@ -71,23 +58,28 @@ void PresentDestroyed(HWND hwnd);
 // SetWindowLongPtrA without telling the presentation.
 LONG_PTR SetWindowLongHere(HWND hwnd, int index, LONG_PTR value);
 
-// Registers the built-in classes once.
-void RegisterBuiltinClasses();
+// What the layers above lend the core as the library loads (each sets its
+// part once, from an initialiser of its own): the core knows neither the
+// built-in window classes nor the windows of other processes itself.
+//
+// The built-in classes (dialog boxes and controls): `registerThem` is
+// called once before the first class is registered or looked up.
+void LendBuiltinClasses(void (*registerThem)());
+void EnsureBuiltinClasses();
 
-// Window procedures of the built-in classes.
-LRESULT DialogWndProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT ButtonWndProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT EditWndProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT ListBoxWndProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT StaticWndProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT ControlHostWndProc(HWND, UINT, WPARAM, LPARAM);
-
-// A dialog template's control named by class identifier "{…}"
-// (ControlHost.cpp); null when the text is no identifier or the object
-// cannot be created.
-HWND CreateHostedControl(const std::string& clsidText, LPCSTR windowName, DWORD style,
-                         const RECT& rect, HWND parent, int id);
-// Drops the sink table of a dialog that is destroyed.
-void ForgetSinks(HWND dialog);
+// The windows of other processes (the window directory). Each function is
+// called for a handle that is not of this process; see WindowDirectory.h.
+struct RemoteWindows {
+  bool (*post)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT (*send)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  bool (*show)(HWND hwnd, int command);  // the visibility before the call
+  bool (*isVisible)(HWND hwnd);
+  // The process has a top-level window: other processes may look for it.
+  void (*topLevelCreated)();
+};
+void LendRemoteWindows(const RemoteWindows* windows);
+// The windows of other processes as lent; without a lender a handle of
+// another process is taken for one that is gone (false, 0).
+const RemoteWindows* Remote();
 
 }  // namespace user::detail

@@ -7,7 +7,6 @@
 
 #include "platform/user/EventLoop.h"
 #include "platform/user/User.h"
-#include "platform/user/WindowDirectory.h"
 #include "platform/user/core/Internal.h"
 #include "platform/user/core/ThreadQueue.h"
 #include "platform/user/core/Window.h"
@@ -193,7 +192,8 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return queue && queue->Post(MSG{nullptr, msg, wParam, lParam, 0, {}}) ? TRUE : FALSE;
   }
   if (!detail::IsLocalHandle(hwnd)) {
-    return directory::PostMessageTo(hwnd, msg, wParam, lParam) ? TRUE : FALSE;
+    const auto* remote = detail::Remote();
+    return remote != nullptr && remote->post(hwnd, msg, wParam, lParam) ? TRUE : FALSE;
   }
   detail::Target target;
   if (!detail::FindTarget(hwnd, &target)) {
@@ -211,7 +211,8 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (!detail::IsLocalHandle(hwnd)) {
-    return directory::SendMessageTo(hwnd, msg, wParam, lParam);
+    const auto* remote = detail::Remote();
+    return remote != nullptr ? remote->send(hwnd, msg, wParam, lParam) : 0;
   }
   detail::Target target;
   if (!detail::FindTarget(hwnd, &target)) {
@@ -253,7 +254,8 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 
 BOOL ShowWindow(HWND hwnd, int command) {
   if (!detail::IsLocalHandle(hwnd)) {
-    return directory::ShowWindowOf(hwnd, command) ? TRUE : FALSE;
+    const auto* remote = detail::Remote();
+    return remote != nullptr && remote->show(hwnd, command) ? TRUE : FALSE;
   }
   return detail::RunOnOwner(
              hwnd, [=] { return static_cast<LRESULT>(detail::ShowWindowHere(hwnd, command)); }) != 0
@@ -263,7 +265,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
 
 BOOL IsWindowVisible(HWND hwnd) {
   if (!detail::IsLocalHandle(hwnd)) {
-    return directory::IsWindowVisibleOf(hwnd) ? TRUE : FALSE;
+    const auto* remote = detail::Remote();
+    return remote != nullptr && remote->isVisible(hwnd) ? TRUE : FALSE;
   }
   auto& table = WindowTable::Get();
   std::lock_guard lock(table.Mutex());

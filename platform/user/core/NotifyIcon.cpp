@@ -120,33 +120,5 @@ LRESULT NotifyIconHere(HWND hwnd, UINT mouseMessage) {
   return 1;
 }
 
-LRESULT ClickHere(HWND dialog, int childId) {
-  if (!IsWindow(dialog)) {
-    return 0;
-  }
-  const HWND control = GetDlgItem(dialog, childId);
-  char cls[16] = {};
-  if (control != nullptr && GetClassNameA(control, cls, sizeof cls) > 0 &&
-      ToLower(cls) == "button") {
-    SendMessageA(control, BM_CLICK, 0, 0);
-  } else {
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(childId), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(control));
-  }
-  return 1;
-}
-
-LRESULT SetTextHere(HWND dialog, int childId, const std::string& text) {
-  if (!IsWindow(dialog)) {
-    return 0;
-  }
-  const HWND control = GetDlgItem(dialog, childId);
-  if (control == nullptr) {
-    return 0;
-  }
-  SetWindowTextA(control, text.c_str());
-  return 1;
-}
-
 }  // namespace detail
 }  // namespace user

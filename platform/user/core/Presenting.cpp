@@ -2,10 +2,35 @@
 
 #include <unistd.h>
 
+#include <mutex>
+
 #include "platform/user/core/Internal.h"
 #include "platform/user/core/ThreadQueue.h"
+#include "platform/user/presentation/Internal.h"
 
-namespace user::detail {
+namespace user {
+
+Presentation* CurrentPresentation() {
+  if (!detail::IsMainThread()) {
+    return nullptr;
+  }
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (!DesktopWanted()) {
+      return;
+    }
+    Presentation* presentation = detail::LoadDesktop();
+    if (presentation != nullptr) {
+      // Clamping and placement use the real screen from now on.
+      const RECT screen = presentation->DesktopRect();
+      SetDesktopSize(screen.right - screen.left, screen.bottom - screen.top);
+    }
+    detail::SetLoadedPresentation(presentation);
+  });
+  return detail::LoadedPresentation();
+}
+
+namespace detail {
 namespace {
 
 // The main thread's queue when `hwnd` is a presented window of it.
@@ -62,4 +87,5 @@ void PresentDestroyed(HWND hwnd) {
   }
 }
 
-}  // namespace user::detail
+}  // namespace detail
+}  // namespace user

@@ -12,12 +12,10 @@
 #include "platform/Diagnostics.h"
 #include "platform/EventFd.h"
 #include "platform/user/Presentation.h"
+#include "platform/user/core/Internal.h"
 #include "platform/user/core/Window.h"
 
 namespace user::detail {
-
-void OnThreadExit(pid_t tid);  // WindowLifetime.cpp
-LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 namespace {
 

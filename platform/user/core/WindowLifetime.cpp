@@ -9,12 +9,9 @@
 #include "platform/user/core/Internal.h"
 #include "platform/user/core/ThreadQueue.h"
 #include "platform/user/core/Window.h"
-#include "platform/user/directory/Endpoint.h"
 
 namespace user {
 namespace detail {
-
-void RegisterBuiltinClasses();  // Controls.cpp
 
 // The default position of the platform: the suite never relies on it.
 constexpr int kUseDefault = static_cast<int>(0x80000000);
@@ -116,7 +113,7 @@ WORD RegisterClassA(const WNDCLASSA* wc) {
       wc->lpfnWndProc == nullptr) {
     return 0;
   }
-  detail::RegisterBuiltinClasses();
+  detail::EnsureBuiltinClasses();
   auto& table = WindowTable::Get();
   std::lock_guard lock(table.Mutex());
   static WORD atom = 0xC000;
@@ -138,7 +135,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   if (className == nullptr) {
     return nullptr;
   }
-  detail::RegisterBuiltinClasses();
+  detail::EnsureBuiltinClasses();
   auto queue = detail::ThreadQueue::Current();
   if (!queue) {
     return nullptr;
@@ -213,7 +210,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     detail::ShowWindowHere(hwnd, SW_SHOW);
   }
   if (topLevel) {
-    detail::EnsureEndpoint();  // other processes may look for it from now on
+    // Other processes may look for it from now on.
+    if (const auto* remote = detail::Remote()) {
+      remote->topLevelCreated();
+    }
   }
   return hwnd;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/user/User.h"
 #include "platform/user/core/Internal.h"
@@ -187,6 +188,14 @@ LONG_PTR SetWindowLongHere(HWND hwnd, int index, LONG_PTR value) {
       break;
   }
   return old;
+}
+
+void SetExtra(HWND hwnd, std::shared_ptr<WindowExtra> extra) {
+  auto& table = WindowTable::Get();
+  std::lock_guard lock(table.Mutex());
+  if (auto window = table.Find(hwnd)) {
+    window->extra = std::move(extra);
+  }
 }
 }  // namespace detail
 

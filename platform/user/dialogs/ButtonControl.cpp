@@ -1,6 +1,6 @@
 // Push buttons and check boxes.
 
-#include "platform/user/core/Internal.h"
+#include "platform/user/dialogs/Internal.h"
 
 namespace user::detail {
 namespace {

@@ -11,9 +11,8 @@
 #include "platform/com/Object.h"
 #include "platform/com/OleObject.h"
 #include "platform/com/ViewObject.h"
-#include "platform/user/WindowDirectory.h"
 #include "platform/user/WindowSurface.h"
-#include "platform/user/core/Internal.h"
+#include "platform/user/dialogs/Internal.h"
 
 namespace user {
 namespace detail {
@@ -273,21 +272,20 @@ LRESULT ControlHostWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT VerbHere(HWND dialog, int childId, LONG verb) {
-  using directory::VerbRequest;
   if (!IsWindow(dialog)) {
     return 0;
   }
   const HWND host = GetDlgItem(dialog, childId);
   auto state = host != nullptr ? ExtraOf<HostState>(host) : nullptr;
   if (!state || state->dispatch == nullptr) {
-    return 1 + static_cast<LRESULT>(VerbRequest::kNoControl);
+    return kVerbNoControl;
   }
   com::Ptr<com::IOleObject> object;
   if (state->dispatch->QueryInterface(com::IID_IOleObject, object.PutVoid()) != com::S_OK) {
-    return 1 + static_cast<LRESULT>(VerbRequest::kNoVerbs);
+    return kVerbNoVerbs;
   }
   PostMessageA(host, kWmHostVerb, static_cast<WPARAM>(static_cast<std::int64_t>(verb)), 0);
-  return 1 + static_cast<LRESULT>(VerbRequest::kStarted);
+  return kVerbStarted;
 }
 
 void ForgetSinks(HWND dialog) {

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "platform/user/core/Internal.h"
 #include "platform/user/core/Window.h"
+#include "platform/user/dialogs/Internal.h"
 
 namespace user::detail {
 
@@ -21,13 +21,10 @@ void RegisterBuiltinClasses() {
   });
 }
 
-void SetExtra(HWND hwnd, std::shared_ptr<WindowExtra> extra) {
-  auto& table = WindowTable::Get();
-  std::lock_guard lock(table.Mutex());
-  if (auto window = table.Find(hwnd)) {
-    window->extra = std::move(extra);
-  }
-}
+namespace {
+// Every window of the process may be of a built-in class.
+[[maybe_unused]] const bool g_lent = (LendBuiltinClasses(&RegisterBuiltinClasses), true);
+}  // namespace
 
 void NotifyParent(HWND control, WORD code) {
   const HWND parent = GetParent(control);

@@ -14,7 +14,7 @@
 #include "platform/Diagnostics.h"
 #include "platform/user/DialogBox.h"
 #include "platform/user/Presentation.h"
-#include "platform/user/core/Internal.h"
+#include "platform/user/dialogs/Internal.h"
 
 namespace user {
 namespace detail {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/user/core/Internal.h"
+#include "platform/user/dialogs/Internal.h"
 
 namespace user::detail {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/user/ListOrder.h"
-#include "platform/user/core/Internal.h"
+#include "platform/user/dialogs/Internal.h"
 
 namespace user::detail {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/user/DialogBox.h"
-#include "platform/user/core/Internal.h"
+#include "platform/user/core/Window.h"
 
 namespace user {
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/gdi/ResourceTable.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/DialogBox.h"
-#include "platform/user/core/Internal.h"
+#include "platform/user/dialogs/Internal.h"
 
 namespace user {
 namespace detail {

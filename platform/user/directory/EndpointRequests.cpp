@@ -9,6 +9,8 @@
 #include "platform/user/User.h"
 #include "platform/user/core/Internal.h"
 #include "platform/user/core/Window.h"
+#include "platform/user/dialogs/Internal.h"
+#include "platform/user/directory/Internal.h"
 
 namespace user::detail {
 namespace {

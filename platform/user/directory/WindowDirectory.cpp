@@ -22,8 +22,10 @@
 #include "platform/user/core/Internal.h"
 #include "platform/user/core/ThreadQueue.h"
 #include "platform/user/core/Window.h"
+#include "platform/user/dialogs/Internal.h"
 #include "platform/user/directory/DirectoryFrames.h"
 #include "platform/user/directory/Endpoint.h"
+#include "platform/user/directory/Internal.h"
 
 namespace user::directory {
 namespace {
@@ -350,11 +352,11 @@ VerbRequest RequestControlVerb(HWND dialog, int childId, LONG verb) {
     answer = reply && reply->status == ReplyStatus::kOk ? 1 + reply->value : 0;
   }
   switch (answer) {
-    case 1 + static_cast<LRESULT>(VerbRequest::kStarted):
+    case kVerbStarted:
       return VerbRequest::kStarted;
-    case 1 + static_cast<LRESULT>(VerbRequest::kNoControl):
+    case kVerbNoControl:
       return VerbRequest::kNoControl;
-    case 1 + static_cast<LRESULT>(VerbRequest::kNoVerbs):
+    case kVerbNoVerbs:
       return VerbRequest::kNoVerbs;
     default:
       return VerbRequest::kNoWindow;

@@ -6,21 +6,15 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 
 #include "platform/Diagnostics.h"
-#include "platform/user/Presentation.h"
-#include "platform/user/User.h"
+#include "platform/user/presentation/Internal.h"
 
 namespace user {
 namespace {
 
 std::atomic<Presentation*> g_presentation{nullptr};
-
-bool IsMainThread() {
-  return ::gettid() == ::getpid();
-}
 
 bool Set(const char* name) {
   const char* value = std::getenv(name);
@@ -43,8 +37,7 @@ bool WantsDesktopHere() {
 // The desktop library lives in the folder of this library.
 std::string DesktopLibraryPath() {
   Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&CurrentPresentation), &info) != 0 &&
-      info.dli_fname != nullptr) {
+  if (::dladdr(reinterpret_cast<void*>(&DesktopWanted), &info) != 0 && info.dli_fname != nullptr) {
     std::string path = info.dli_fname;
     const auto slash = path.rfind('/');
     if (slash != std::string::npos) {
@@ -54,7 +47,15 @@ std::string DesktopLibraryPath() {
   return "libvarnex-desktop.so";
 }
 
-Presentation* Load() {
+}  // namespace
+
+namespace detail {
+
+bool IsMainThread() {
+  return ::gettid() == ::getpid();
+}
+
+Presentation* LoadDesktop() {
   const std::string path = DesktopLibraryPath();
   void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
@@ -71,39 +72,22 @@ Presentation* Load() {
   return presentation;
 }
 
-}  // namespace
+void SetLoadedPresentation(Presentation* presentation) {
+  g_presentation.store(presentation, std::memory_order_release);
+}
+
+Presentation* LoadedPresentation() {
+  return g_presentation.load(std::memory_order_acquire);
+}
+
+}  // namespace detail
 
 bool DesktopWanted() {
   return WantsDesktopHere();
 }
 
-Presentation* CurrentPresentation() {
-  if (!IsMainThread()) {
-    return nullptr;
-  }
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (DesktopWanted()) {
-      Presentation* presentation = Load();
-      if (presentation != nullptr) {
-        // Clamping and placement use the real screen from now on.
-        const RECT screen = presentation->DesktopRect();
-        SetDesktopSize(screen.right - screen.left, screen.bottom - screen.top);
-      }
-      g_presentation.store(presentation, std::memory_order_release);
-    }
-  });
-  return g_presentation.load(std::memory_order_acquire);
-}
-
-namespace detail {
-Presentation* LoadedPresentation() {
-  return g_presentation.load(std::memory_order_acquire);
-}
-}  // namespace detail
-
 Presentation* ActivePresentation() {
-  return IsMainThread() ? g_presentation.load(std::memory_order_acquire) : nullptr;
+  return detail::IsMainThread() ? g_presentation.load(std::memory_order_acquire) : nullptr;
 }
 
 }  // namespace user
