@@ -12,10 +12,14 @@ constexpr UINT WM_PLAYER_QUIT = 0x8000 + 12;
 
 }  // namespace
 
-PlayerThread::PlayerThread(MakeSource makeSource, HWND notify, UINT refreshMs) {
+PlayerThread::PlayerThread(MakeSource makeSource, HWND notify, UINT refreshMs,
+                           std::function<void()> onCompose) {
+  // The promise lives with the thread: the thread may still be inside
+  // set_value when this constructor has its answer and returns.
   std::promise<HWND> created;
   auto main = created.get_future();
-  m_thread = std::thread([&created, makeSource = std::move(makeSource), notify, refreshMs] {
+  m_thread = std::thread([created = std::move(created), makeSource = std::move(makeSource),
+                          onCompose = std::move(onCompose), notify, refreshMs]() mutable {
     std::unique_ptr<PlayerSource> source = makeSource();
     PlayerWindows windows(*source);
     if (!windows.Create()) {
@@ -24,7 +28,8 @@ PlayerThread::PlayerThread(MakeSource makeSource, HWND notify, UINT refreshMs) {
     }
     windows.onClose = [notify] { user::PostMessageA(notify, WM_PLAYER_CLOSE, 0, 0); };
     windows.onShow = [notify] { user::PostMessageA(notify, WM_PLAYER_SHOW, 0, 0); };
-    windows.RefreshEvery(refreshMs);
+    windows.onCompose = std::move(onCompose);
+    if (refreshMs != 0) windows.RefreshEvery(refreshMs);
     created.set_value(windows.Main());
     user::MSG msg{};
     while (user::GetMessageA(&msg, nullptr, 0, 0) > 0) {

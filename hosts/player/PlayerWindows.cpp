@@ -81,6 +81,7 @@ LRESULT PlayerWindows::Answer(LPARAM code, WPARAM data) {
     case sonvira::kQueryEntryIndex:
       return state.index;
     case sonvira::kQueryTrackInfo:
+      if (data == sonvira::kTrackSampleRate && onCompose) onCompose();
       return data == sonvira::kTrackSampleRate ? state.sampleRate
              : data == sonvira::kTrackBitRate  ? state.bitRate
              : data == sonvira::kTrackChannels ? state.channels

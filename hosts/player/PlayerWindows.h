@@ -43,6 +43,8 @@ class PlayerWindows {
   std::function<void()> onClose;
   // The main window was asked to show itself (a second start of the host).
   std::function<void()> onShow;
+  // The helper starts composing a screen (its first query of one).
+  std::function<void()> onCompose;
 
  private:
   static LRESULT CALLBACK_MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

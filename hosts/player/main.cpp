@@ -3,9 +3,13 @@
 // a desktop media player (MPRIS2) or from a script file, and pass the
 // helper's commands on.
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -183,12 +187,25 @@ player::PlayerThread::MakeSource SourceMaker(const Options& options) {
   };
 }
 
+// With VARNEX_PLAYER_FRAME_LOG set, the moment (steady clock, ms) each
+// screen the helper composes starts, one line each: the pace of its drawing
+// cycles, seen from the player.
+std::function<void()> FrameLogger() {
+  const char* path = std::getenv("VARNEX_PLAYER_FRAME_LOG");
+  if (path == nullptr || *path == '\0') return {};
+  return [log = std::string(path)] {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::ofstream(log, std::ios::app)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(now).count() << '\n';
+  };
+}
+
 int RunPlayer(const Options& options, Helper& helper) {
   // This thread's own window: Ctrl-C, SIGTERM and the player's close
   // request end the loop, a second start opens the info screen.
   const HWND host = user::CreateWindowExA(0, "Static", kProgram, 0, 0, 0, 0, 0, user::HWND_MESSAGE,
                                           nullptr, nullptr, nullptr);
-  player::PlayerThread player(SourceMaker(options), host, kRefreshMs);
+  player::PlayerThread player(SourceMaker(options), host, kRefreshMs, FrameLogger());
   if (host == nullptr || player.Main() == nullptr) {
     std::fprintf(stderr, "%s: the player's windows could not be created\n", kProgram);
     if (host != nullptr) user::DestroyWindow(host);

@@ -25,8 +25,11 @@ class PlayerThread {
   using MakeSource = std::function<std::unique_ptr<PlayerSource>()>;
 
   // Starts the thread: the source is made there (it is used only there),
-  // refreshed every `refreshMs`, and answers through the player's windows.
-  PlayerThread(MakeSource makeSource, HWND notify, UINT refreshMs);
+  // refreshed every `refreshMs` (0: never), and answers through the
+  // player's windows. `onCompose`, when given, is called there each time
+  // the helper starts composing a screen.
+  PlayerThread(MakeSource makeSource, HWND notify, UINT refreshMs,
+               std::function<void()> onCompose = {});
   // Ends the thread and its windows.
   ~PlayerThread();
   PlayerThread(const PlayerThread&) = delete;
