@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "hosts/player/internal/HostWindow.h"
 #include "hosts/player/internal/MprisSource.h"
 #include "hosts/player/internal/PlayerThread.h"
 #include "hosts/player/internal/ScriptSource.h"
@@ -201,35 +202,25 @@ std::function<void()> FrameLogger() {
 }
 
 int RunPlayer(const Options& options, Helper& helper) {
-  // This thread's own window: Ctrl-C, SIGTERM and the player's close
-  // request end the loop, a second start opens the info screen.
-  const HWND host = user::CreateWindowExA(0, "Static", kProgram, 0, 0, 0, 0, 0, user::HWND_MESSAGE,
-                                          nullptr, nullptr, nullptr);
-  player::PlayerThread player(SourceMaker(options), host, kRefreshMs, FrameLogger());
-  if (host == nullptr || player.Main() == nullptr) {
+  std::optional<player::PlayerThread> player;
+  player::HostWindow host([&] {
+    user::ShowWindow(player->Main(), user::SW_HIDE);
+    helper.config();
+  });
+  player.emplace(SourceMaker(options), host.Create() ? host.Hwnd() : nullptr, kRefreshMs,
+                 FrameLogger());
+  if (host.Hwnd() == nullptr || player->Main() == nullptr) {
     std::fprintf(stderr, "%s: the player's windows could not be created\n", kProgram);
-    if (host != nullptr) user::DestroyWindow(host);
     return 1;
   }
-  user::InterruptWatch interrupts(host);
+  user::InterruptWatch interrupts(host.Hwnd());
 
-  helper.init(player.Main());
+  helper.init(player->Main());
   user::MSG msg{};
-  while (user::GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    if (msg.hwnd == host &&
-        (msg.message == user::WM_CLOSE || msg.message == player::WM_PLAYER_CLOSE)) {
-      break;
-    }
-    if (msg.hwnd == host && msg.message == player::WM_PLAYER_SHOW) {
-      user::ShowWindow(player.Main(), user::SW_HIDE);
-      helper.config();
-      continue;
-    }
-    user::DispatchMessageA(&msg);
-  }
+  while (user::GetMessageA(&msg, nullptr, 0, 0) > 0) user::DispatchMessageA(&msg);
+  // The one end sequence, whichever request ended the loop.
   helper.quit();
   helper.Unload();
-  user::DestroyWindow(host);
   return 0;
 }
 

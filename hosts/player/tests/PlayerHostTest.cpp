@@ -81,6 +81,21 @@ class PlayerHostTest : public ::testing::Test {
 
   void ExpectBlankAndOff() const { sonvira_test::ExpectBlankAndOff(m_lcd); }
 
+  // A second start: the running host opens its info screen; null when it
+  // did not show.
+  static HWND OpenInfoScreen() {
+    ChildProcess second({Program(), "--config"});
+    EXPECT_EQ(second.Wait(), 0) << second.Output();
+    HWND info = nullptr;
+    WaitUntil(
+        [&] {
+          info = user::FindWindowA("#32770", "Sonvira 1.7 Infoscreen");
+          return info != nullptr;
+        },
+        5s);
+    return info;
+  }
+
   server_test::LcdProcess m_lcd;
   fs::path m_config;
 };
@@ -118,36 +133,33 @@ TEST_F(PlayerHostTest, ScriptPlayerOnTheGlassKeysInItsLogAndTheEndBySignal) {
   ExpectBlankAndOff();
 }
 
-TEST_F(PlayerHostTest, SecondStartOpensTheInfoScreenOfTheRunningOne) {
+TEST_F(PlayerHostTest, SecondStartOpensTheInfoScreenAndTheEndComesThroughIt) {
   const fs::path script = testing_env::Root() / "player.txt";
   WriteScript(script, sonvira_test::Playing());
   ChildProcess host({Program(), "--script", script.string()});
   ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return glass.LitCount() > 0; }))
       << host.Output();
 
-  ChildProcess second({Program(), "--config"});
-  EXPECT_EQ(second.Wait(), 0) << second.Output();
-  HWND info = nullptr;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        info = user::FindWindowA("#32770", "Sonvira 1.7 Infoscreen");
-        return info != nullptr;
-      },
-      5s));
+  HWND info = OpenInfoScreen();
+  ASSERT_NE(info, nullptr);
   user::PostMessageA(info, user::WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitUntil(
       [&] { return user::FindWindowA("#32770", "Sonvira 1.7 Infoscreen") == nullptr; }, 5s));
 
-  host.Signal(SIGINT);
-  EXPECT_EQ(host.Wait(), 0) << host.Output();
+  // Open again, SIGTERM ends the host while it shows, the display given
+  // back blank and off.
+  ASSERT_NE(OpenInfoScreen(), nullptr);
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Wait(5s), 0) << host.Output();
   ExpectBlankAndOff();
 }
 
-TEST_F(PlayerHostTest, AnotherProgramTakingTheDisplayEndsThePlayer) {
+TEST_F(PlayerHostTest, AnotherProgramTakingTheDisplayEndsThePlayerEvenWithItsInfoScreenOpen) {
   const fs::path script = testing_env::Root() / "player.txt";
   WriteScript(script, sonvira_test::Playing());
   ChildProcess host({Program(), "--script", script.string()});
   ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return glass.LitCount() > 0; }));
+  ASSERT_NE(OpenInfoScreen(), nullptr);
   arbiter_test::HoldClient other("VarnexHold", "Other", "other.exe");
   EXPECT_TRUE(other.Said("owner")) << other.Output();
   EXPECT_EQ(host.Wait(), 0) << host.Output();
