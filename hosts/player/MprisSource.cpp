@@ -1,365 +1,525 @@
 #include "hosts/player/internal/MprisSource.h"
 
-#include <systemd/sd-bus.h>
-
-#include <algorithm>
-#include <cstdio>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#include "hosts/player/internal/MprisMessages.h"
+#include "hosts/player/internal/MprisTrack.h"
+#include "platform/sys/SdBus.h"
 #include "plugins/sonvirahelper/PlayerQueries.h"
 
 namespace player {
 namespace {
 
-constexpr char kPrefix[] = "org.mpris.MediaPlayer2.";
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kPrefix = "org.mpris.MediaPlayer2.";
 constexpr char kObject[] = "/org/mpris/MediaPlayer2";
 constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 constexpr char kTrackListInterface[] = "org.mpris.MediaPlayer2.TrackList";
-// A player that does not answer within this time counts as gone for the
-// moment; the host's loop must not wait on it.
+constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
+constexpr char kBusName[] = "org.freedesktop.DBus";
+constexpr char kBusPath[] = "/org/freedesktop/DBus";
+// A player that has not answered a call within this time is passed over
+// for that call; only the bus thread waits for it.
 constexpr std::uint64_t kCallTimeoutUs = 500000;
-constexpr double kVolumeStep = 0.05;
 constexpr std::int64_t kSeekStepUs = 5000000;
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string PercentDecoded(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-        HexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-// What one Metadata dictionary tells.
-struct Track {
-  std::string title;
-  std::vector<std::string> artists;
-  std::string url;
-  std::string trackId;
-  long long lengthUs = -1;
-  long long sampleRate = 0;
-  long long bitRate = 0;
-  long long channels = 0;
+// Players appearing and going, their property changes, and their seeks.
+constexpr const char* kMatches[] = {
+    "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+    "member='NameOwnerChanged',arg0namespace='org.mpris.MediaPlayer2'",
+    "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
+    "path='/org/mpris/MediaPlayer2',arg0='org.mpris.MediaPlayer2.Player'",
+    "type='signal',interface='org.mpris.MediaPlayer2.Player',member='Seeked',"
+    "path='/org/mpris/MediaPlayer2'",
 };
 
-// An integer variant of any width; false for other types (skipped).
-bool ReadInteger(sd_bus_message* m, long long* out) {
-  char type = 0;
-  const char* contents = nullptr;
-  if (sd_bus_message_peek_type(m, &type, &contents) <= 0 || type != 'v' || contents == nullptr) {
-    return false;
-  }
-  const char kind = contents[0];
-  if (contents[1] != '\0') return false;
-  union {
-    int32_t i;
-    uint32_t u;
-    int64_t x;
-    uint64_t t;
-    double d;
-  } value{};
-  if (kind != 'i' && kind != 'u' && kind != 'x' && kind != 't' && kind != 'd') return false;
-  const char signature[2] = {kind, '\0'};
-  if (sd_bus_message_read(m, "v", signature, &value) < 0) return false;
-  switch (kind) {
-    case 'i':
-      *out = value.i;
-      break;
-    case 'u':
-      *out = value.u;
-      break;
-    case 'x':
-      *out = value.x;
-      break;
-    case 't':
-      *out = static_cast<long long>(value.t);
-      break;
-    default:
-      *out = static_cast<long long>(value.d);
-      break;
-  }
-  return true;
+bool IsPlayerName(std::string_view name) {
+  return name.size() > kPrefix.size() && name.substr(0, kPrefix.size()) == kPrefix;
 }
 
-bool ReadString(sd_bus_message* m, std::string* out) {
-  const char* text = nullptr;
-  for (const char* type : {"s", "o"}) {
-    if (sd_bus_message_enter_container(m, 'v', type) > 0) {
-      const int r = sd_bus_message_read_basic(m, type[0], &text);
-      sd_bus_message_exit_container(m);
-      if (r > 0 && text != nullptr) *out = text;
-      return r > 0;
-    }
-  }
-  return false;
-}
+// A player as the bus thread knows it.
+struct Player {
+  std::string owner;  // its unique name: the sender of its signals, the target of our calls
+  std::string status;
+  std::optional<Track> track;
+  int index = 0;
+  double rate = 1.0;
+  std::optional<double> volume;
+  long long positionUs = 0;  // at `stamp`
+  Clock::time_point stamp = Clock::now();
 
-bool ReadStrings(sd_bus_message* m, std::vector<std::string>* out) {
-  if (sd_bus_message_enter_container(m, 'v', "as") <= 0) return false;
-  char** strings = nullptr;
-  const int r = sd_bus_message_read_strv(m, &strings);
-  sd_bus_message_exit_container(m);
-  if (r < 0) return false;
-  for (char** s = strings; s != nullptr && *s != nullptr; ++s) {
-    out->push_back(*s);
-    free(*s);  // NOLINT(cppcoreguidelines-no-malloc): sd-bus hands out malloc'd strings
+  bool Playing() const { return status == "Playing"; }
+  // The position carried forward from the last one the player reported.
+  long long PositionAt(Clock::time_point now) const {
+    if (!Playing()) return positionUs;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - stamp);
+    return positionUs + static_cast<long long>(static_cast<double>(elapsed.count()) * rate);
   }
-  free(strings);  // NOLINT(cppcoreguidelines-no-malloc)
-  return true;
-}
+  void Rebase(Clock::time_point now) {
+    positionUs = PositionAt(now);
+    stamp = now;
+  }
+};
 
-// Reads the a{sv} Metadata variant the message is positioned at.
-bool ReadMetadata(sd_bus_message* m, Track* track) {
-  if (sd_bus_message_enter_container(m, 'v', "a{sv}") <= 0) return false;
-  if (sd_bus_message_enter_container(m, 'a', "{sv}") <= 0) return false;
-  while (sd_bus_message_enter_container(m, 'e', "sv") > 0) {
-    const char* key = nullptr;
-    if (sd_bus_message_read_basic(m, 's', &key) < 0 || key == nullptr) return false;
-    const std::string name = key;
-    bool read = false;
-    if (name == "xesam:title")
-      read = ReadString(m, &track->title);
-    else if (name == "xesam:url")
-      read = ReadString(m, &track->url);
-    else if (name == "mpris:trackid")
-      read = ReadString(m, &track->trackId);
-    else if (name == "xesam:artist")
-      read = ReadStrings(m, &track->artists);
-    else if (name == "mpris:length")
-      read = ReadInteger(m, &track->lengthUs);
-    else if (name == "xesam:audioSampleRate")
-      read = ReadInteger(m, &track->sampleRate);
-    else if (name == "xesam:audioBitrate")
-      read = ReadInteger(m, &track->bitRate);
-    else if (name == "xesam:audioChannels")
-      read = ReadInteger(m, &track->channels);
-    if (!read && sd_bus_message_skip(m, "v") < 0) return false;
-    sd_bus_message_exit_container(m);
-  }
-  sd_bus_message_exit_container(m);
-  sd_bus_message_exit_container(m);
-  return true;
-}
+// The followed player as the query thread reads it.
+struct Shown {
+  std::string name;
+  PlayerState state;  // all but the position
+  Player player;      // its position, rate and status
+};
 
 }  // namespace
 
-std::string FileNameFromUrl(const std::string& url) {
-  if (url.rfind("file://", 0) == 0) return PercentDecoded(url.substr(7));
-  if (url.rfind("https://", 0) == 0) return "http://" + url.substr(8);
-  return url;
-}
-
-std::string LengthText(long long microseconds) {
-  if (microseconds < 0) return "";
-  const long long seconds = microseconds / 1000000;
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
-  return text;
-}
-
-struct MprisSource::Bus {
-  sd_bus* bus = nullptr;
-  ~Bus() { sd_bus_flush_close_unref(bus); }
-
-  std::vector<std::string> Players() {
-    std::vector<std::string> players;
-    sd_bus_message* reply = nullptr;
-    if (sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                           "org.freedesktop.DBus", "ListNames", nullptr, &reply, "") < 0) {
-      return players;
+class MprisSource::BusThread {
+ public:
+  explicit BusThread(std::string name) : m_name(std::move(name)) {
+    if (!m_wake.Ready() || sd_bus_open_user(sys::Out(m_bus)) < 0) {
+      m_bus.reset();
+      return;
     }
-    char** names = nullptr;
-    if (sd_bus_message_read_strv(reply, &names) >= 0) {
-      for (char** n = names; n != nullptr && *n != nullptr; ++n) {
-        if (std::string(*n).rfind(kPrefix, 0) == 0) players.emplace_back(*n);
-        free(*n);  // NOLINT(cppcoreguidelines-no-malloc)
+    sd_bus_set_method_call_timeout(m_bus.get(), kCallTimeoutUs);
+    m_thread = std::thread([this] { Run(); });
+  }
+
+  ~BusThread() {
+    if (m_thread.joinable()) {
+      {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
       }
-      free(names);  // NOLINT(cppcoreguidelines-no-malloc)
+      m_wake.Wake();
+      m_thread.join();
     }
-    sd_bus_message_unref(reply);
-    std::sort(players.begin(), players.end());
-    return players;
   }
 
-  std::string Status(const std::string& player) {
-    char* status = nullptr;
-    if (sd_bus_get_property_string(bus, player.c_str(), kObject, kPlayerInterface, "PlaybackStatus",
-                                   nullptr, &status) < 0) {
-      return "";
-    }
-    std::string result = status != nullptr ? status : "";
-    free(status);  // NOLINT(cppcoreguidelines-no-malloc)
-    return result;
+  BusThread(const BusThread&) = delete;
+  BusThread& operator=(const BusThread&) = delete;
+
+  bool Connected() const { return m_bus != nullptr; }
+
+  PlayerState Current() const {
+    std::lock_guard lock(m_mutex);
+    PlayerState state = m_shown.state;
+    state.positionMs = m_shown.player.PositionAt(Clock::now()) / 1000;
+    return state;
   }
 
-  bool Integer(const std::string& player, const char* property, long long* out) {
-    sd_bus_message* reply = nullptr;
-    if (sd_bus_get_property(bus, player.c_str(), kObject, kPlayerInterface, property, nullptr,
-                            &reply, "x") < 0) {
-      return false;
-    }
-    int64_t value = 0;
-    const bool read = sd_bus_message_read(reply, "x", &value) >= 0;
-    sd_bus_message_unref(reply);
-    if (read) *out = value;
-    return read;
+  std::string Followed() const {
+    std::lock_guard lock(m_mutex);
+    return m_shown.name;
   }
 
-  bool Metadata(const std::string& player, Track* track) {
-    sd_bus_message* reply = nullptr;
-    if (sd_bus_call_method(bus, player.c_str(), kObject, "org.freedesktop.DBus.Properties", "Get",
-                           nullptr, &reply, "ss", kPlayerInterface, "Metadata") < 0) {
-      return false;
+  void Post(WPARAM command) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_commands.push_back(command);
     }
-    const bool read = ReadMetadata(reply, track);
-    sd_bus_message_unref(reply);
-    return read;
+    m_wake.Wake();
   }
 
-  // The index of `trackId` in the player's track list; 0 without one.
-  int TrackIndex(const std::string& player, const std::string& trackId) {
-    sd_bus_message* reply = nullptr;
-    if (trackId.empty() ||
-        sd_bus_call_method(bus, player.c_str(), kObject, "org.freedesktop.DBus.Properties", "Get",
-                           nullptr, &reply, "ss", kTrackListInterface, "Tracks") < 0) {
-      return 0;
-    }
-    int index = 0;
-    int found = 0;
-    if (sd_bus_message_enter_container(reply, 'v', "ao") > 0 &&
-        sd_bus_message_enter_container(reply, 'a', "o") > 0) {
-      const char* path = nullptr;
-      while (sd_bus_message_read_basic(reply, 'o', &path) > 0) {
-        if (path != nullptr && trackId == path) {
-          found = index;
-          break;
-        }
-        ++index;
-      }
-    }
-    sd_bus_message_unref(reply);
-    return found;
+ private:
+  void Run();
+  void ListPlayers();
+  void HandleSignals();
+  void OnOwnerChanged(sd_bus_message* m);
+  void OnPropertiesChanged(const std::string& sender, sd_bus_message* m);
+  void OnSeeked(const std::string& sender, sd_bus_message* m);
+  void Add(const std::string& name, const std::string& owner);
+  void Remove(const std::string& name);
+  void Choose();
+  bool Apply(Player& player, const PlayerProperties& properties);
+  void ReadAll(Player& player);
+  void ReadPosition(Player& player);
+  int TrackIndex(const Player& player);
+  void Execute(WPARAM command);
+  void Send(const std::string& owner, const char* method, std::optional<std::int64_t> offset = {});
+  void SetVolume(const std::string& owner, double volume);
+  void Publish();
+
+  static int OnSignal(sd_bus_message* m, void* self, sd_bus_error* /*error*/) {
+    static_cast<BusThread*>(self)->m_signals.emplace_back(sd_bus_message_ref(m));
+    return 0;
   }
+
+  // Shared with the thread that answers the queries.
+  mutable std::mutex m_mutex;
+  Shown m_shown;
+  std::deque<WPARAM> m_commands;
+  bool m_quit = false;
+
+  // The bus thread's own.
+  const std::string m_name;
+  sys::BusWake m_wake;
+  sys::SdBus m_bus;
+  std::vector<sys::SdBusSlot> m_matches;
+  std::deque<sys::SdBusMessage> m_signals;
+  std::map<std::string, Player> m_players;  // by bus name, in order
+  std::string m_followed;
+  std::thread m_thread;
 };
 
-MprisSource::MprisSource(std::string name)
-    : m_bus(std::make_unique<Bus>()), m_name(std::move(name)) {
-  if (sd_bus_open_user(&m_bus->bus) < 0) {
-    m_bus->bus = nullptr;
+void MprisSource::BusThread::Run() {
+  for (const char* rule : kMatches) {
+    sys::SdBusSlot slot;
+    if (sd_bus_add_match(m_bus.get(), sys::Out(slot), rule, &OnSignal, this) >= 0) {
+      m_matches.push_back(std::move(slot));
+    }
+  }
+  ListPlayers();
+  Publish();
+  bool lost = false;
+  const auto lose = [&] {
+    // The bus went away: an idle player from now on.
+    lost = true;
+    m_signals.clear();
+    m_players.clear();
+    m_followed.clear();
+    Publish();
+  };
+  for (;;) {
+    int processed = 0;
+    while (!lost && (processed = sd_bus_process(m_bus.get(), nullptr)) > 0) {
+    }
+    if (processed < 0) lose();
+    bool worked = !m_signals.empty();
+    HandleSignals();
+    std::deque<WPARAM> commands;
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_quit) return;
+      commands.swap(m_commands);
+    }
+    worked = worked || !commands.empty();
+    for (const WPARAM command : commands) {
+      if (!lost) Execute(command);
+    }
+    if (worked) {
+      Publish();
+      continue;  // the calls may have read further signals
+    }
+    if (sys::WaitForBus(lost ? nullptr : m_bus.get(), &m_wake) < 0 && !lost) lose();
+  }
+}
+
+void MprisSource::BusThread::ListPlayers() {
+  sys::SdBusMessage reply;
+  if (sd_bus_call_method(m_bus.get(), kBusName, kBusPath, kBusName, "ListNames", nullptr,
+                         sys::Out(reply), "") < 0) {
     return;
   }
-  sd_bus_set_method_call_timeout(m_bus->bus, kCallTimeoutUs);
-  Update();
+  sys::SdStrv names;
+  if (sd_bus_message_read_strv(reply.get(), sys::Out(names)) < 0) return;
+  for (char** n = names.get(); n != nullptr && *n != nullptr; ++n) {
+    if (!IsPlayerName(*n)) continue;
+    sys::SdBusMessage ownerReply;
+    if (sd_bus_call_method(m_bus.get(), kBusName, kBusPath, kBusName, "GetNameOwner", nullptr,
+                           sys::Out(ownerReply), "s", *n) < 0) {
+      continue;
+    }
+    const char* owner = nullptr;
+    if (sd_bus_message_read(ownerReply.get(), "s", &owner) >= 0 && owner != nullptr) {
+      Add(*n, owner);
+    }
+  }
+  Choose();
 }
 
-MprisSource::~MprisSource() = default;
-
-bool MprisSource::Connected() const {
-  return m_bus->bus != nullptr;
+void MprisSource::BusThread::HandleSignals() {
+  while (!m_signals.empty()) {
+    const sys::SdBusMessage m = std::move(m_signals.front());
+    m_signals.pop_front();
+    const char* member = sd_bus_message_get_member(m.get());
+    const char* sender = sd_bus_message_get_sender(m.get());
+    if (member == nullptr || sender == nullptr) continue;
+    const std::string_view kind = member;
+    if (kind == "NameOwnerChanged") {
+      OnOwnerChanged(m.get());
+    } else if (kind == "PropertiesChanged") {
+      OnPropertiesChanged(sender, m.get());
+    } else if (kind == "Seeked") {
+      OnSeeked(sender, m.get());
+    }
+  }
 }
 
-void MprisSource::Update() {
-  PlayerState state;  // idle: no title, position 0
+void MprisSource::BusThread::OnOwnerChanged(sd_bus_message* m) {
+  const char* name = nullptr;
+  const char* before = nullptr;
+  const char* after = nullptr;
+  if (sd_bus_message_read(m, "sss", &name, &before, &after) < 0 || name == nullptr ||
+      before == nullptr || after == nullptr || !IsPlayerName(name)) {
+    return;
+  }
+  if (*before != '\0') Remove(name);
+  if (*after != '\0') {
+    Add(name, after);
+    // A newcomer is followed when nothing is, or when it plays at once.
+    const Player& player = m_players[name];
+    const bool wanted = m_name.empty() ? m_followed.empty() || player.Playing()
+                                       : std::string_view(name).substr(kPrefix.size()) == m_name;
+    if (wanted) m_followed = name;
+  }
+}
+
+void MprisSource::BusThread::OnPropertiesChanged(const std::string& sender, sd_bus_message* m) {
+  const char* interface = nullptr;
+  if (sd_bus_message_read(m, "s", &interface) < 0 || interface == nullptr ||
+      std::string_view(interface) != kPlayerInterface) {
+    return;
+  }
+  PlayerProperties properties;
+  if (!ReadProperties(m, &properties)) return;
+  sys::SdStrv invalidated;
+  const bool named = sd_bus_message_read_strv(m, sys::Out(invalidated)) >= 0;
+  // Properties named without their values are read anew.
+  const bool reread = named && invalidated != nullptr && invalidated[0] != nullptr;
+  for (auto& [name, player] : m_players) {
+    if (player.owner != sender) continue;
+    const bool started = Apply(player, properties);
+    if (reread) ReadAll(player);
+    // A player that starts playing is followed from now on; one that
+    // pauses or stops stays followed until then.
+    if (m_name.empty() && (started || (reread && player.Playing() && m_followed != name))) {
+      m_followed = name;
+    }
+  }
+}
+
+void MprisSource::BusThread::OnSeeked(const std::string& sender, sd_bus_message* m) {
+  std::int64_t position = 0;
+  if (sd_bus_message_read(m, "x", &position) < 0) return;
+  for (auto& [name, player] : m_players) {
+    if (player.owner != sender) continue;
+    player.positionUs = position;
+    player.stamp = Clock::now();
+  }
+}
+
+void MprisSource::BusThread::Add(const std::string& name, const std::string& owner) {
+  Player& player = m_players[name];
+  player = Player{};
+  player.owner = owner;
+  ReadAll(player);
+}
+
+void MprisSource::BusThread::Remove(const std::string& name) {
+  m_players.erase(name);
+  if (name == m_followed) Choose();
+}
+
+void MprisSource::BusThread::Choose() {
   m_followed.clear();
-  if (m_bus->bus != nullptr) {
-    // Nothing queued for us is ever read; keep the connection's queue empty.
-    while (sd_bus_process(m_bus->bus, nullptr) > 0) {
-    }
-    const std::vector<std::string> players = m_bus->Players();
-    if (!m_name.empty()) {
-      const std::string wanted = kPrefix + m_name;
-      if (std::find(players.begin(), players.end(), wanted) != players.end()) m_followed = wanted;
-    } else if (!players.empty()) {
-      m_followed = players.front();
-      for (const std::string& player : players) {
-        if (m_bus->Status(player) == "Playing") {
-          m_followed = player;
-          break;
-        }
-      }
+  if (!m_name.empty()) {
+    const std::string wanted = std::string(kPrefix) + m_name;
+    if (m_players.count(wanted) != 0) m_followed = wanted;
+    return;
+  }
+  for (const auto& [name, player] : m_players) {
+    if (player.Playing()) {
+      m_followed = name;
+      return;
     }
   }
-  Track track;
-  if (!m_followed.empty() && m_bus->Metadata(m_followed, &track)) {
-    long long position = 0;
-    if (m_bus->Integer(m_followed, "Position", &position)) state.positionMs = position / 1000;
-    if (!track.title.empty()) {
-      std::string artists;
-      for (const std::string& artist : track.artists) {
-        artists += (artists.empty() ? "" : ", ") + artist;
-      }
-      state.title = artists.empty() ? track.title : artists + " - " + track.title;
-    }
-    if (!track.url.empty()) state.fileName = FileNameFromUrl(track.url);
-    state.length = LengthText(track.lengthUs);
-    state.sampleRate = static_cast<int>(track.sampleRate / 1000);
-    state.bitRate = static_cast<int>(track.bitRate / 1000);
-    state.channels = track.channels > 0 ? static_cast<int>(track.channels) : 2;
-    state.index = m_bus->TrackIndex(m_followed, track.trackId);
-  }
-  m_state = state;
+  if (!m_players.empty()) m_followed = m_players.begin()->first;
 }
 
-void MprisSource::Command(WPARAM command) {
-  if (m_followed.empty() || m_bus->bus == nullptr) return;
-  sd_bus* bus = m_bus->bus;
-  const char* player = m_followed.c_str();
-  const auto call = [&](const char* method) {
-    sd_bus_call_method(bus, player, kObject, kPlayerInterface, method, nullptr, nullptr, "");
-  };
+// True when the player started playing.
+bool MprisSource::BusThread::Apply(Player& player, const PlayerProperties& properties) {
+  const Clock::time_point now = Clock::now();
+  bool reread = false;
+  bool started = false;
+  if (properties.rate && *properties.rate != player.rate) {
+    player.Rebase(now);
+    player.rate = *properties.rate;
+  }
+  if (properties.status && *properties.status != player.status) {
+    player.Rebase(now);
+    const bool wasPlaying = player.Playing();
+    player.status = *properties.status;
+    started = !wasPlaying && player.Playing();
+    reread = true;
+  }
+  if (properties.track) {
+    const bool changed = !player.track || player.track->trackId != properties.track->trackId ||
+                         player.track->url != properties.track->url;
+    player.track = *properties.track;
+    if (changed) {
+      player.index = TrackIndex(player);
+      reread = true;
+    }
+  }
+  if (properties.volume) player.volume = *properties.volume;
+  if (properties.positionUs) {
+    player.positionUs = *properties.positionUs;
+    player.stamp = now;
+  } else if (reread) {
+    ReadPosition(player);
+  }
+  return started;
+}
+
+void MprisSource::BusThread::ReadAll(Player& player) {
+  sys::SdBusMessage reply;
+  if (sd_bus_call_method(m_bus.get(), player.owner.c_str(), kObject, kProperties, "GetAll", nullptr,
+                         sys::Out(reply), "s", kPlayerInterface) < 0) {
+    return;
+  }
+  PlayerProperties properties;
+  ReadProperties(reply.get(), &properties);
+  Apply(player, properties);
+}
+
+void MprisSource::BusThread::ReadPosition(Player& player) {
+  std::int64_t position = 0;
+  if (sd_bus_get_property_trivial(m_bus.get(), player.owner.c_str(), kObject, kPlayerInterface,
+                                  "Position", nullptr, 'x', &position) >= 0) {
+    player.positionUs = position;
+    player.stamp = Clock::now();
+  }
+}
+
+// The index of the current track in the player's track list; 0 without one.
+int MprisSource::BusThread::TrackIndex(const Player& player) {
+  if (!player.track || player.track->trackId.empty()) return 0;
+  sys::SdBusMessage reply;
+  if (sd_bus_call_method(m_bus.get(), player.owner.c_str(), kObject, kProperties, "Get", nullptr,
+                         sys::Out(reply), "ss", kTrackListInterface, "Tracks") < 0) {
+    return 0;
+  }
+  int index = 0;
+  if (sd_bus_message_enter_container(reply.get(), 'v', "ao") > 0 &&
+      sd_bus_message_enter_container(reply.get(), 'a', "o") > 0) {
+    const char* path = nullptr;
+    while (sd_bus_message_read_basic(reply.get(), 'o', &path) > 0) {
+      if (path != nullptr && player.track->trackId == path) return index;
+      ++index;
+    }
+  }
+  return 0;
+}
+
+void MprisSource::BusThread::Execute(WPARAM command) {
+  const auto it = m_players.find(m_followed);
+  if (it == m_players.end()) return;
+  Player& player = it->second;
   switch (command) {
     case sonvira::kCommandPrevious:
-      call("Previous");
+      Send(player.owner, "Previous");
       break;
     case sonvira::kCommandPlay:
-      call("Play");
+      Send(player.owner, "Play");
       break;
     case sonvira::kCommandPause:
-      call("Pause");
+      Send(player.owner, "Pause");
       break;
     case sonvira::kCommandStop:
-      call("Stop");
+      Send(player.owner, "Stop");
       break;
     case sonvira::kCommandNext:
-      call("Next");
+      Send(player.owner, "Next");
+      break;
+    case sonvira::kCommandFastForward:
+      Send(player.owner, "Seek", kSeekStepUs);
+      break;
+    case sonvira::kCommandRewind:
+      Send(player.owner, "Seek", -kSeekStepUs);
       break;
     case sonvira::kCommandVolumeUp:
     case sonvira::kCommandVolumeDown: {
-      double volume = 0;
-      sd_bus_message* reply = nullptr;
-      if (sd_bus_get_property(bus, player, kObject, kPlayerInterface, "Volume", nullptr, &reply,
-                              "d") < 0) {
-        return;
+      if (!player.volume) {
+        double volume = 0;
+        if (sd_bus_get_property_trivial(m_bus.get(), player.owner.c_str(), kObject,
+                                        kPlayerInterface, "Volume", nullptr, 'd', &volume) < 0) {
+          return;
+        }
+        player.volume = volume;
       }
-      const bool read = sd_bus_message_read(reply, "d", &volume) >= 0;
-      sd_bus_message_unref(reply);
-      if (!read) return;
-      volume += command == sonvira::kCommandVolumeUp ? kVolumeStep : -kVolumeStep;
-      volume = std::clamp(volume, 0.0, 1.0);
-      sd_bus_set_property(bus, player, kObject, kPlayerInterface, "Volume", nullptr, "d", volume);
+      const double volume = SteppedVolume(*player.volume, command == sonvira::kCommandVolumeUp);
+      if (volume != *player.volume) SetVolume(player.owner, volume);
+      // Presses that follow before the player reports it build on it.
+      player.volume = volume;
       break;
     }
-    case sonvira::kCommandFastForward:
-    case sonvira::kCommandRewind:
-      sd_bus_call_method(bus, player, kObject, kPlayerInterface, "Seek", nullptr, nullptr, "x",
-                         static_cast<int64_t>(
-                             command == sonvira::kCommandFastForward ? kSeekStepUs : -kSeekStepUs));
-      break;
     default:
       break;
   }
+}
+
+// A call whose answer nobody waits for: a player that does not answer
+// holds up nothing.
+void MprisSource::BusThread::Send(const std::string& owner, const char* method,
+                                  std::optional<std::int64_t> offset) {
+  sys::SdBusMessage call;
+  if (sd_bus_message_new_method_call(m_bus.get(), sys::Out(call), owner.c_str(), kObject,
+                                     kPlayerInterface, method) < 0) {
+    return;
+  }
+  if (offset && sd_bus_message_append(call.get(), "x", *offset) < 0) return;
+  sd_bus_message_set_expect_reply(call.get(), 0);
+  sd_bus_send(m_bus.get(), call.get(), nullptr);
+}
+
+void MprisSource::BusThread::SetVolume(const std::string& owner, double volume) {
+  sys::SdBusMessage call;
+  if (sd_bus_message_new_method_call(m_bus.get(), sys::Out(call), owner.c_str(), kObject,
+                                     kProperties, "Set") < 0) {
+    return;
+  }
+  if (sd_bus_message_append(call.get(), "ssv", kPlayerInterface, "Volume", "d", volume) < 0) {
+    return;
+  }
+  sd_bus_message_set_expect_reply(call.get(), 0);
+  sd_bus_send(m_bus.get(), call.get(), nullptr);
+}
+
+void MprisSource::BusThread::Publish() {
+  Shown shown;
+  const auto it = m_players.find(m_followed);
+  if (it != m_players.end()) {
+    shown.name = it->first;
+    shown.player = it->second;
+    if (const std::optional<Track>& track = it->second.track) {
+      const TrackAnswers answers = AnswersFor(*track);
+      shown.state.fileName = answers.fileName;
+      shown.state.title = answers.title;
+      shown.state.length = answers.length;
+      shown.state.sampleRate = static_cast<int>(track->sampleRate / 1000);
+      shown.state.bitRate = static_cast<int>(track->bitRate / 1000);
+      shown.state.channels = track->channels > 0 ? static_cast<int>(track->channels) : 2;
+      shown.state.index = it->second.index;
+    }
+  }
+  std::lock_guard lock(m_mutex);
+  m_shown = std::move(shown);
+}
+
+MprisSource::MprisSource(std::string name) : m_bus(std::make_unique<BusThread>(std::move(name))) {}
+
+MprisSource::~MprisSource() = default;
+
+PlayerState MprisSource::Current() {
+  return m_bus->Current();
+}
+
+void MprisSource::Command(WPARAM command) {
+  m_bus->Post(command);
+}
+
+bool MprisSource::Connected() const {
+  return m_bus->Connected();
+}
+
+std::string MprisSource::Followed() const {
+  return m_bus->Followed();
 }
 
 }  // namespace player

@@ -33,8 +33,9 @@ class PlayerSource {
   virtual PlayerState Current() = 0;
   // A menu command of the player (40044 Previous … 40061 Rewind).
   virtual void Command(WPARAM command) = 0;
-  // Brings the state up to date; called every 200 ms by the host's loop,
-  // so that the queries themselves answer at once.
+  // Brings the state up to date, for a source that does not keep itself
+  // up to date; called every 200 ms on the thread that answers, so that
+  // the queries themselves answer at once.
   virtual void Refresh() {}
 };
 

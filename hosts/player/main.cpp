@@ -46,7 +46,8 @@ void PrintHelp(std::FILE* out) {
       "\n"
       "  --mpris [NAME]   follow a desktop media player over D-Bus (the default):\n"
       "                   org.mpris.MediaPlayer2.NAME, or without NAME the one\n"
-      "                   that is playing (else the first). Without any player it\n"
+      "                   that plays (else the first); a paused one stays followed\n"
+      "                   until another starts playing. Without any player it\n"
       "                   shows an idle screen and picks one up when it appears.\n"
       "  --script FILE    answer from FILE, lines of \"query value\" (samplerate,\n"
       "                   bitrate, channels, position in ms, index, version,\n"
@@ -207,8 +208,10 @@ int RunPlayer(const Options& options, Helper& helper) {
     user::ShowWindow(player->Main(), user::SW_HIDE);
     helper.config();
   });
-  player.emplace(SourceMaker(options), host.Create() ? host.Hwnd() : nullptr, kRefreshMs,
-                 FrameLogger());
+  // The MPRIS2 source keeps itself up to date; a script is looked at again
+  // every so often.
+  player.emplace(SourceMaker(options), host.Create() ? host.Hwnd() : nullptr,
+                 options.mpris ? 0 : kRefreshMs, FrameLogger());
   if (host.Hwnd() == nullptr || player->Main() == nullptr) {
     std::fprintf(stderr, "%s: the player's windows could not be created\n", kProgram);
     return 1;

@@ -8,12 +8,15 @@
 #include <stdlib.h>
 #include <systemd/sd-bus.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -205,6 +208,9 @@ void WriteTone(const fs::path& path, int seconds, double hertz) {
   }
 }
 
+// The name of the first mpv on the bus; a second one adds ".instance<pid>".
+constexpr const char* kName = "org.mpris.MediaPlayer2.mpv";
+
 // A client of the private bus asking mpv's player object.
 class MprisProbe {
  public:
@@ -215,13 +221,30 @@ class MprisProbe {
     m_ok = sd_bus_start(m_bus) >= 0;
   }
   ~MprisProbe() { sd_bus_flush_close_unref(m_bus); }
+  MprisProbe(const MprisProbe&) = delete;
+  MprisProbe& operator=(const MprisProbe&) = delete;
   bool Ok() const { return m_ok; }
 
-  std::string Status() { return StringProperty("PlaybackStatus"); }
+  // Takes `name` on the bus and from then on answers nothing: a player
+  // that hangs.
+  bool Own(const std::string& name) { return sd_bus_request_name(m_bus, name.c_str(), 0) >= 0; }
+
+  std::string Status(const std::string& name = kName) {
+    return StringProperty(name, "PlaybackStatus");
+  }
   double Volume() {
     double volume = -1;
     sd_bus_get_property_trivial(m_bus, kName, kObject, kInterface, "Volume", nullptr, 'd', &volume);
     return volume;
+  }
+  // Whether `name` is owned on the bus now.
+  bool Owned(const std::string& name) {
+    sd_bus_message* reply = nullptr;
+    const bool owned = sd_bus_call_method(m_bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                          "org.freedesktop.DBus", "GetNameOwner", nullptr, &reply,
+                                          "s", name.c_str()) >= 0;
+    sd_bus_message_unref(reply);
+    return owned;
   }
   // The url in the player's Metadata; "" when it cannot be read.
   std::string Url() {
@@ -249,13 +272,13 @@ class MprisProbe {
   }
 
  private:
-  static constexpr const char* kName = "org.mpris.MediaPlayer2.mpv";
   static constexpr const char* kObject = "/org/mpris/MediaPlayer2";
   static constexpr const char* kInterface = "org.mpris.MediaPlayer2.Player";
 
-  std::string StringProperty(const char* name) {
+  std::string StringProperty(const std::string& player, const char* name) {
     char* value = nullptr;
-    if (sd_bus_get_property_string(m_bus, kName, kObject, kInterface, name, nullptr, &value) < 0) {
+    if (sd_bus_get_property_string(m_bus, player.c_str(), kObject, kInterface, name, nullptr,
+                                   &value) < 0) {
       return "";
     }
     std::string text = value;
@@ -324,7 +347,7 @@ TEST_F(PlayerHostTest, FollowsAnMprisPlayerAndSteersIt) {
   const double volume = probe.Volume();
   m_lcd.Ctl("key 17");
   EXPECT_TRUE(WaitUntil([&] { return std::fabs(probe.Volume() - (volume - 0.05)) < 0.011; }, 5s))
-      << probe.Volume();
+      << probe.Volume() << host.Output();
   m_lcd.Ctl("key 32");
   EXPECT_TRUE(
       WaitUntil([&] { return probe.Url().find("second-tone.wav") != std::string::npos; }, 5s))
@@ -332,6 +355,110 @@ TEST_F(PlayerHostTest, FollowsAnMprisPlayerAndSteersIt) {
 
   host.Signal(SIGTERM);
   EXPECT_EQ(host.Wait(), 0) << host.Output();
+  ExpectBlankAndOff();
+  mpv.Signal(SIGTERM);
+  mpv.Wait();
+}
+
+// mpv with mpv-mpris, silent, on the session bus of the environment.
+std::vector<std::string> Mpv(const std::vector<std::string>& more) {
+  std::vector<std::string> argv = {"mpv", "--no-config", "--ao=null", "--vo=null",
+                                   "--script=/usr/lib/mpv-mpris/mpris.so"};
+  argv.insert(argv.end(), more.begin(), more.end());
+  return argv;
+}
+
+// The moments, in ms, at which the helper started composing, from the
+// host's frame log.
+std::vector<long long> FrameTimes(const fs::path& log) {
+  std::vector<long long> times;
+  std::istringstream in(ReadFileText(log));
+  for (long long t = 0; in >> t;) times.push_back(t);
+  return times;
+}
+
+TEST_F(PlayerHostTest, ThePlayerPausedByTheRemoteStaysFollowed) {
+  sys_test::PrivateBus bus;
+  ASSERT_TRUE(bus.Up()) << "dbus-daemon did not start";
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+  const fs::path tone = testing_env::Root() / "tone.wav";
+  WriteTone(tone, 30, 440);
+  std::ofstream(m_config / "VarnexRemote.ini") << "[Keys]\r\n48=Pause\r\n49=Play\r\n";
+  MprisProbe probe(bus.Address());
+  ASSERT_TRUE(probe.Ok());
+
+  // A paused player whose name sorts first, then one that plays.
+  ChildProcess paused(Mpv({"--pause", tone.string()}));
+  ASSERT_TRUE(WaitUntil([&] { return probe.Status(kName) == "Paused"; })) << paused.Output();
+  ChildProcess playing(Mpv({tone.string()}));
+  const std::string second = std::string(kName) + ".instance" + std::to_string(playing.Pid());
+  ASSERT_TRUE(WaitUntil([&] { return probe.Status(second) == "Playing"; })) << playing.Output();
+
+  const fs::path frames = testing_env::Root() / "frames.log";
+  setenv("VARNEX_PLAYER_FRAME_LOG", frames.c_str(), 1);
+  ChildProcess host({Program(), "--mpris"});
+  unsetenv("VARNEX_PLAYER_FRAME_LOG");
+  // The playing one is on the glass: its bar has ticks, the paused one's
+  // (at 0:00) none.
+  ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return LastTick(glass) >= 2; }))
+      << m_lcd.Read().glass.ToText() << host.Output();
+
+  // Paused with the remote, it stays on the glass and the one the keys
+  // steer: a few drawing cycles later its bar is still there.
+  m_lcd.Ctl("key 48");
+  EXPECT_TRUE(WaitUntil([&] { return probe.Status(second) == "Paused"; }, 5s));
+  const std::size_t pausedAt = FrameTimes(frames).size();
+  ASSERT_TRUE(WaitUntil([&] { return FrameTimes(frames).size() >= pausedAt + 4; }, 10s));
+  EXPECT_GE(LastTick(m_lcd.Read().glass), 2) << m_lcd.Read().glass.ToText();
+  m_lcd.Ctl("key 49");
+  EXPECT_TRUE(WaitUntil([&] { return probe.Status(second) == "Playing"; }, 5s))
+      << probe.Status(second);
+  EXPECT_EQ(probe.Status(kName), "Paused");
+
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Wait(), 0) << host.Output();
+  playing.Signal(SIGTERM);
+  paused.Signal(SIGTERM);
+  playing.Wait();
+  paused.Wait();
+}
+
+TEST_F(PlayerHostTest, APlayerThatNeverAnswersHoldsUpNeitherTheScreenNorTheEnd) {
+  sys_test::PrivateBus bus;
+  ASSERT_TRUE(bus.Up()) << "dbus-daemon did not start";
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+  const fs::path tone = testing_env::Root() / "tone.wav";
+  WriteTone(tone, 30, 440);
+  MprisProbe probe(bus.Address());
+  ASSERT_TRUE(probe.Ok());
+  // Its name sorts before mpv's.
+  MprisProbe hung(bus.Address());
+  ASSERT_TRUE(hung.Ok() && hung.Own("org.mpris.MediaPlayer2.hung"));
+  ChildProcess mpv(Mpv({tone.string()}));
+  ASSERT_TRUE(WaitUntil([&] { return probe.Status(kName) == "Playing"; })) << mpv.Output();
+
+  const fs::path frames = testing_env::Root() / "frames.log";
+  setenv("VARNEX_PLAYER_FRAME_LOG", frames.c_str(), 1);
+  ChildProcess host({Program(), "--mpris"});
+  unsetenv("VARNEX_PLAYER_FRAME_LOG");
+  ASSERT_TRUE(WaitForGlass([](const Glass& glass) { return LastTick(glass) >= 2; }))
+      << m_lcd.Read().glass.ToText() << host.Output();
+
+  // Three seconds of drawing cycles from here on, each at most 500 ms
+  // after the one before.
+  const std::size_t start = FrameTimes(frames).size();
+  ASSERT_TRUE(WaitUntil([&] { return FrameTimes(frames).size() >= start + 15; }, 15s));
+  const std::vector<long long> times = FrameTimes(frames);
+  long long largest = 0;
+  for (std::size_t i = start + 1; i < times.size(); ++i) {
+    largest = std::max(largest, times[i] - times[i - 1]);
+  }
+  std::printf("drawing cycles beside a silent player: %zu in %lld ms, largest gap %lld ms\n",
+              times.size() - start - 1, times.back() - times[start], largest);
+  EXPECT_LE(largest, 500);
+
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Wait(5s), 0) << host.Output();
   ExpectBlankAndOff();
   mpv.Signal(SIGTERM);
   mpv.Wait();
