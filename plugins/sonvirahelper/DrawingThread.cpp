@@ -46,6 +46,7 @@ DWORD DrawingThreadProc(LPVOID argument) {
     {
       clientkit::CanvasSurface canvas(IDB_SCREEN_BACKGROUND);
       ComposePlayerScreen(data->m_hPlayer, canvas.Dc());
+      const std::lock_guard lock(control->controls);
       if (control->threadRunning.load() == 0) break;
       clientkit::SendCanvasToDisplay(*data->m_pOrvane, canvas);
     }
@@ -54,9 +55,12 @@ DWORD DrawingThreadProc(LPVOID argument) {
 
   // Step 3: the display blank and off, unless the window stopped waiting
   // and its controls are gone.
-  if (control->dialogClosing.load() == 0) {
-    clientkit::SendBlankPicture(*data->m_pOrvane);
-    data->m_pOrvane->SwitchOff();
+  {
+    const std::lock_guard lock(control->controls);
+    if (control->dialogClosing.load() == 0) {
+      clientkit::SendBlankPicture(*data->m_pOrvane);
+      data->m_pOrvane->SwitchOff();
+    }
   }
 
   // Step 4.
@@ -90,7 +94,11 @@ bool DrawingThread::Stop(DWORD waitMs) {
   if (!m_control) return true;
   m_control->threadRunning = 0;
   const bool ended = sys::WaitForSingleObject(m_control->threadDone, waitMs) == sys::WAIT_OBJECT_0;
-  m_control->dialogClosing = 1;
+  {
+    // A thread that is calling the controls now finishes that call first.
+    const std::lock_guard lock(m_control->controls);
+    m_control->dialogClosing = 1;
+  }
   m_control.reset();
   return ended;
 }

@@ -9,9 +9,17 @@
 // in a player query (the player's thread is the one waiting) ends later
 // without touching the controls, which are gone by then. Such a late
 // thread keeps the library loaded until it has ended.
+//
+// The thread uses the controls only while it holds `controls`, and looks
+// at dialogClosing under it; the window sets dialogClosing under it too.
+// Whether the thread's last use of the controls comes before the wait ran
+// out is so decided once for both: a wait that runs out while the thread
+// is handing over a picture lasts until that call has returned, and no
+// call starts after it.
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "clientkit/COrvaneX.h"
 #include "platform/Types.h"
@@ -25,6 +33,7 @@ namespace sonvira {
 struct DrawingThreadControl {
   std::atomic<LONG> threadRunning{1};
   std::atomic<LONG> dialogClosing{0};
+  std::mutex controls;               // held by the thread while it calls the controls
   sys::HANDLE threadDone = nullptr;  // manual reset, signalled as the thread's last act
 
   DrawingThreadControl();
