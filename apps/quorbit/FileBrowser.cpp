@@ -81,9 +81,12 @@ void FileBrowser::Down() {
 FileBrowser::LeftStep FileBrowser::Left(std::string* leftName) {
   // Step 1: the root is left alone.
   if (startDir.size() <= 1) return LeftStep::kNothing;
-  // Step 2: a directory directly below the root stays.
+  // Step 2: a directory directly below the root stays, also when it is
+  // written with doubled separators ("//home").
   const size_t slash = startDir.rfind('/');
-  if (slash == std::string::npos || slash == 0) return LeftStep::kReloadOnly;
+  if (slash == std::string::npos || startDir.find_first_not_of('/') > slash) {
+    return LeftStep::kReloadOnly;
+  }
   // Step 3: the parent, remembering the directory left.
   *leftName = startDir.substr(slash + 1);
   startDir.resize(slash);
@@ -128,7 +131,10 @@ std::optional<ShellOpen> FileBrowser::OpenSelection(const FolderPlayerFinder& fi
 }
 
 std::string FileBrowser::PathOf(int index) const {
-  return startDir + "/" + (HasEntry(index) ? m_entries[static_cast<size_t>(index)].name : "");
+  // No separator is added after one that is there ("/" + "home" is "/home",
+  // not "//home"), so Left finds the parent where it is.
+  const std::string separator = startDir.ends_with('/') ? "" : "/";
+  return startDir + separator + (HasEntry(index) ? m_entries[static_cast<size_t>(index)].name : "");
 }
 
 }  // namespace quorbit

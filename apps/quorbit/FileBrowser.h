@@ -4,7 +4,8 @@
 // and what opening the selection starts. The dialog holds one FileBrowser,
 // mirrors it in its edit boxes and list box, and draws it (PickerScreen.h).
 //
-// Paths are joined with "/" (a doubled "/" is harmless); the root is "/".
+// Paths are joined with "/", none added after a "/" already there; the root
+// is "/".
 
 #include <functional>
 #include <optional>
@@ -85,7 +86,7 @@ class FileBrowser {
   // with folderApp or with the program `findPlayer` gives), or nothing.
   std::optional<ShellOpen> OpenSelection(const FolderPlayerFinder& findPlayer) const;
 
-  // startDir + "/" + the name of entry `index`.
+  // startDir + "/" + the name of entry `index` (no "/" added after one).
   std::string PathOf(int index) const;
 
  private:

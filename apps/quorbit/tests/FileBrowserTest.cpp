@@ -121,6 +121,7 @@ TEST(FileBrowser, LeftGoesToTheParentButNeverToTheRoot) {
       {"/", FileBrowser::LeftStep::kNothing},
       {"", FileBrowser::LeftStep::kNothing},
       {"/tmp", FileBrowser::LeftStep::kReloadOnly},  // directly below the root
+      {"//tmp", FileBrowser::LeftStep::kReloadOnly},
       {"relative", FileBrowser::LeftStep::kReloadOnly},
   };
   for (const Case& c : cases) {
@@ -129,6 +130,13 @@ TEST(FileBrowser, LeftGoesToTheParentButNeverToTheRoot) {
     EXPECT_EQ(b.Left(&left), c.step) << c.startDir;
     EXPECT_EQ(b.startDir, c.startDir);
   }
+
+  // A folder entered from the root is directly below it.
+  FileBrowser root = Showing("/", "usr");
+  ASSERT_TRUE(root.Right());
+  EXPECT_EQ(root.startDir, "/usr");
+  EXPECT_EQ(root.Left(&left), FileBrowser::LeftStep::kReloadOnly);
+  EXPECT_EQ(root.startDir, "/usr");
 }
 
 TEST(FileBrowser, RightEntersDirectoriesOnly) {
