@@ -71,4 +71,30 @@ std::string QuoteArgument(std::string_view argument) {
   return out;
 }
 
+std::vector<std::string> WithParameters(const std::vector<std::string>& commandWords,
+                                        const std::vector<std::string>& parameters) {
+  constexpr std::string_view kFile = "%1";
+  std::vector<std::string> args;
+  bool placed = false;
+  for (const std::string& word : commandWords) {
+    if (word == kFile) {
+      args.insert(args.end(), parameters.begin(), parameters.end());
+      placed = true;
+      continue;
+    }
+    std::string arg;
+    size_t from = 0;
+    for (size_t at = word.find(kFile); at != std::string::npos; at = word.find(kFile, from)) {
+      arg.append(word, from, at - from);
+      if (!parameters.empty()) arg += parameters.front();
+      from = at + kFile.size();
+      placed = true;
+    }
+    arg.append(word, from);
+    args.push_back(std::move(arg));
+  }
+  if (!placed) args.insert(args.end(), parameters.begin(), parameters.end());
+  return args;
+}
+
 }  // namespace shell

@@ -38,14 +38,19 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR out, DWORD size);
 // loaded object holds the address.
 HMODULE ModuleFromAddress(const void* address);
 
-// With verb "open" (or null): an executable `file` is started directly
+// With verb "open" (or null): a program `file` (executable, and an ELF image
+// or a script starting with "#!") is started directly
 // (never through a shell) with the arguments split from `parameters` by
 // SplitCommandLine, in `directory` when not empty (else in the caller's
 // working folder), detached in a session of its own: no zombie is left and it
-// outlives the caller. Any other file, or a folder, is handed to `xdg-open`.
+// outlives the caller. Any other file, or a folder, is handed to `xdg-open`
+// whatever its mode.
 // A file name without '/' that is not in the working folder is looked up in
-// PATH. Returns a value greater than 32 on success; else SE_ERR_FNF (missing
-// file), SE_ERR_PNF (missing directory), SE_ERR_ACCESSDENIED,
+// PATH. A `file` text that names no file but is a command line (words split
+// by SplitCommandLine, the first naming a program as above) runs that
+// program with the other words, the parameters' arguments standing where a
+// word holds "%1", else after them (WithParameters). Returns a value greater than 32 on success;
+// else SE_ERR_FNF (missing file), SE_ERR_PNF (missing directory), SE_ERR_ACCESSDENIED,
 // ERROR_BAD_FORMAT (not a program the system can start), SE_ERR_OOM,
 // SE_ERR_NOASSOC (another verb, or no xdg-open). `owner` and `show` have no
 // effect: the programs place their own windows.

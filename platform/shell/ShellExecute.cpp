@@ -42,6 +42,27 @@ bool IsExecutableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+// A program the system can start: executable, and an ELF image or a script
+// naming its interpreter. The execute bit alone says little: every file on
+// an exFAT or NTFS stick carries it, and media there must still open with
+// their application. A file we may run but not read is taken as a program.
+bool IsProgram(const std::string& path) {
+  if (!IsExecutableFile(path)) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == EACCES;
+  char start[4] = {};
+  ssize_t n = 0;
+  do {
+    n = ::read(fd, start, sizeof start);
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  const std::string_view head(start, n > 0 ? static_cast<size_t>(n) : 0);
+  return head.starts_with(
+             "\x7f"
+             "ELF") ||
+         head.starts_with("#!");
+}
+
 // A bare program name is looked up along PATH, as a shell would do, but by
 // us: nothing of the name is ever interpreted.
 std::optional<std::string> SearchPath(const std::string& name) {
@@ -59,6 +80,15 @@ std::optional<std::string> SearchPath(const std::string& name) {
     }
     dirs.remove_prefix(colon + 1);
   }
+}
+
+// A program named by `name`: an existing path, or a bare name along PATH.
+std::optional<std::string> FindProgram(const std::string& name) {
+  std::error_code ec;
+  if (name.empty()) return std::nullopt;
+  if (std::filesystem::exists(name, ec)) return name;
+  if (name.find('/') != std::string::npos) return std::nullopt;
+  return SearchPath(name);
 }
 
 std::intptr_t ErrorFromErrno(int error) {
@@ -187,11 +217,19 @@ HINSTANCE ShellExecuteA(HWND /*owner*/, LPCSTR verb, LPCSTR file, LPCSTR paramet
 
   // 1. Find the file: as given, else a bare name along PATH.
   std::string path = file;
+  std::optional<std::vector<std::string>> commandWords;
   if (!std::filesystem::exists(path, ec)) {
-    const bool bare = path.find('/') == std::string::npos;
-    std::optional<std::string> found = bare ? SearchPath(path) : std::nullopt;
+    auto found = FindProgram(path);
     if (!found) {
-      return Result(SE_ERR_FNF);
+      // 1a. A command line ("env VAR=1 player", "flatpak run org.app @@u %1
+      // @@"), as a desktop entry's association gives one: its first word is
+      // the program, the others its arguments.
+      std::vector<std::string> words = SplitCommandLine(path);
+      if (words.empty() || !(found = FindProgram(words.front()))) {
+        return Result(SE_ERR_FNF);
+      }
+      words.erase(words.begin());
+      commandWords = std::move(words);
     }
     path = *found;
   }
@@ -200,15 +238,18 @@ HINSTANCE ShellExecuteA(HWND /*owner*/, LPCSTR verb, LPCSTR file, LPCSTR paramet
   // program's own name independent of it.
   path = std::filesystem::absolute(path, ec).string();
 
-  // 2. A program starts directly with its own arguments.
-  if (IsExecutableFile(path)) {
+  // 2. A program starts directly with its own arguments; a command line's
+  // words come first, taking the parameters where they ask for the file.
+  std::vector<std::string> parameterArgs =
+      parameters != nullptr ? SplitCommandLine(parameters) : std::vector<std::string>{};
+  if (IsProgram(path)) {
+    if (commandWords) parameterArgs = WithParameters(*commandWords, parameterArgs);
     std::vector<std::string> args{path};
-    if (parameters != nullptr) {
-      for (auto& arg : SplitCommandLine(parameters)) {
-        args.push_back(std::move(arg));
-      }
-    }
+    args.insert(args.end(), parameterArgs.begin(), parameterArgs.end());
     return Result(StartDetached(path, args, workDir));
+  }
+  if (commandWords) {
+    return Result(ERROR_BAD_FORMAT);  // only a program takes arguments
   }
 
   // 3. Documents and folders go to the desktop's opener, by absolute path so

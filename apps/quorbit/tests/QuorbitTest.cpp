@@ -272,6 +272,9 @@ TEST_F(QuorbitTest, OkOnAFileStartsTheOpenerAndEndsWithoutHandingOver) {
       << "[General]\r\nDefaultApp=" << probe.string() << "\r\n";
 
   const auto music = m_tree.Music();
+  // As on an exFAT or NTFS stick, the song carries the execute bit: it is
+  // still a song, not a program.
+  ASSERT_EQ(::chmod((music / "song.mp3").c_str(), 0755), 0);
   QuorbitProcess quorbit({music.string()});
   ASSERT_TRUE(Shows(ExpectedPage(music, 0))) << quorbit.Output();
   for (int i = 0; i < 6; ++i) ASSERT_EQ(Ctl({"click", "Quorbit", "1006"}), 0);

@@ -20,4 +20,11 @@ std::vector<std::string> SplitCommandLine(std::string_view parameters);
 // The text that SplitCommandLine reads back as exactly `argument`.
 std::string QuoteArgument(std::string_view argument);
 
+// The arguments of a command line's words after its program, with the
+// arguments of the parameter text put where the command asks for the file:
+// a word "%1" stands for all of them, a "%1" inside a word for the first
+// (nothing when there is none). A command without "%1" gets them at its end.
+std::vector<std::string> WithParameters(const std::vector<std::string>& commandWords,
+                                        const std::vector<std::string>& parameters);
+
 }  // namespace shell

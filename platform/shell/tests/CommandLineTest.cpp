@@ -46,4 +46,32 @@ TEST(CommandLine, QuotedArgumentsSplitBack) {
   EXPECT_EQ(SplitCommandLine(line), args) << line;
 }
 
+TEST(CommandLine, ParametersGoWhereTheCommandAsksForTheFile) {
+  const Args two = {"/music/my album", "x"};
+  struct Case {
+    const char* label;
+    Args command;
+    Args parameters;
+    Args args;
+  } cases[] = {
+      {"appended without a place",
+       {"VAR=1", "player"},
+       two,
+       {"VAR=1", "player", "/music/my album", "x"}},
+      {"a word of its own takes them all",
+       {"run", "@@u", "%1", "@@"},
+       two,
+       {"run", "@@u", "/music/my album", "x", "@@"}},
+      {"inside a word, the first",
+       {"--file=%1", "%1x"},
+       two,
+       {"--file=/music/my album", "/music/my albumx"}},
+      {"no parameters: the word goes", {"a", "%1", "--f=%1"}, {}, {"a", "--f="}},
+      {"an empty command", {}, two, two},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shell::WithParameters(c.command, c.parameters), c.args) << c.label;
+  }
+}
+
 }  // namespace

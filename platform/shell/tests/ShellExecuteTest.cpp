@@ -129,11 +129,16 @@ TEST_F(ShellExecuteTest, DocumentsAndFoldersGoToXdgOpen) {
   const fs::path docs = testing_env::MakeDir("docs");
   const fs::path document = docs / "-song; $x.mp3";
   std::ofstream(document) << "not a program";
+  // Media on a stick formatted for another system carry the execute bit.
+  const fs::path marked = docs / "song.mp3";
+  std::ofstream(marked) << "ID3 not a program";
+  fs::permissions(marked, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
 
   struct Case {
     const char* label;
     fs::path file;
-  } cases[] = {{"document", document}, {"folder", docs}};
+  } cases[] = {{"document", document}, {"executable document", marked}, {"folder", docs}};
   for (const auto& c : cases) {
     fs::remove(m_record);
     ASSERT_GT(Code(ShellExecuteA(nullptr, "open", c.file.c_str(), "ignored", nullptr, 1)), 32)
@@ -149,12 +154,41 @@ TEST_F(ShellExecuteTest, DocumentsAndFoldersGoToXdgOpen) {
             SE_ERR_NOASSOC);
 }
 
+TEST_F(ShellExecuteTest, ACommandLineRunsItsProgramWithTheFileWhereItAsks) {
+  const fs::path bin = testing_env::MakeDir("wrappers");
+  const fs::path recorder = InstallRecorder(bin, "flatpak");
+  setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+  const std::string album = (testing_env::MakeDir("music") / "my album").string();
+  const std::string quoted = "\"" + album + "\"";
+
+  // A wrapper that forwards the files between its markers.
+  ASSERT_GT(Code(ShellExecuteA(nullptr, "open",
+                               "flatpak run --file-forwarding org.example.Player @@u %1 @@",
+                               quoted.c_str(), nullptr, 1)),
+            32);
+  auto record = WaitForRecord(m_record);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->argv, (std::vector<std::string>{recorder.string(), "run", "--file-forwarding",
+                                                    "org.example.Player", "@@u", album, "@@"}));
+
+  // A wrapper that sets the environment: the recorder writes where the
+  // variable it set says.
+  const fs::path envRecord = testing_env::MakeDir("env") / "record";
+  const std::string command = "env VARNEX_RECORD=" + envRecord.string() + " " + recorder.string();
+  ASSERT_GT(Code(ShellExecuteA(nullptr, "open", command.c_str(), quoted.c_str(), nullptr, 1)), 32);
+  record = WaitForRecord(envRecord);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->argv, (std::vector<std::string>{recorder.string(), album}));
+}
+
 TEST_F(ShellExecuteTest, Failures) {
   const fs::path dir = testing_env::MakeDir("fail");
   const fs::path program = InstallRecorder(dir, "rec");
   const fs::path noFormat = dir / "garbage";
-  std::ofstream(noFormat) << "\x01\x02 neither a program nor a script";
+  std::ofstream(noFormat) << "\x7f"
+                             "ELF but no image follows";
   fs::permissions(noFormat, fs::perms::owner_all);
+  std::ofstream(dir / "notes.txt") << "a document";
   setenv("PATH", dir.c_str(), 1);
 
   struct Case {
@@ -170,6 +204,10 @@ TEST_F(ShellExecuteTest, Failures) {
       {"missing directory", "open", program.string(), "/no/such/folder", SE_ERR_PNF},
       {"unknown verb", "print", program.string(), nullptr, SE_ERR_NOASSOC},
       {"not a program", "open", noFormat.string(), nullptr, ERROR_BAD_FORMAT},
+      {"a command line of a missing program", "open", "no-such-program --x %1", nullptr,
+       SE_ERR_FNF},
+      {"a command line of a document", "open", (dir / "notes.txt").string() + " %1", nullptr,
+       ERROR_BAD_FORMAT},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Code(ShellExecuteA(nullptr, c.verb, c.file.c_str(), nullptr, c.directory, 1)), c.code)
