@@ -5,53 +5,15 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/file/AtomicFile.h"
-#include "platform/file/Xdg.h"
 #include "platform/registry/internal/DesktopEntry.h"
+#include "platform/registry/internal/DesktopFolders.h"
+#include "platform/registry/internal/MimeDefaults.h"
+#include "platform/shell/internal/CommandLine.h"
 
 namespace registry::detail {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The absolute folders of a colon-separated XDG list, or its default.
-std::vector<fs::path> FolderList(const char* variable, std::string_view fallback) {
-  const char* value = std::getenv(variable);
-  std::string_view list = value != nullptr && value[0] != '\0' ? value : fallback;
-  std::vector<fs::path> folders;
-  while (!list.empty()) {
-    const size_t colon = list.find(':');
-    const std::string_view folder = list.substr(0, colon);
-    if (!folder.empty() && folder.front() == '/') folders.emplace_back(folder);
-    list.remove_prefix(colon == std::string_view::npos ? list.size() : colon + 1);
-  }
-  return folders;
-}
-
-std::vector<fs::path> DataFolders() {
-  std::vector<fs::path> folders{file::DataHome()};
-  for (auto& folder : FolderList("XDG_DATA_DIRS", "/usr/local/share:/usr/share")) {
-    folders.push_back(std::move(folder));
-  }
-  return folders;
-}
-
-std::optional<std::string> ReadText(const fs::path& path) {
-  std::string text;
-  int error = 0;
-  if (file::ReadWholeFile(path, text, error) != file::ReadResult::kRead) return std::nullopt;
-  return text;
-}
-
-// Calls `line` for every line of `text`, without its line end.
-template <typename F>
-void ForEachLine(std::string_view text, F&& line) {
-  while (!text.empty()) {
-    const size_t eol = text.find('\n');
-    line(TrimBlanks(text.substr(0, eol)));
-    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-  }
-}
 
 // A globs2 line "weight:type:glob[:flags…]".
 struct Glob {
@@ -129,112 +91,88 @@ std::optional<std::string> MimeTypeOfExtension(const std::string& extension) {
   return std::nullopt;
 }
 
-// The desktop file of application `id` ("vlc.desktop") in the applications
-// folders.
-std::optional<std::string> FindApplication(std::string_view id) {
-  if (id.empty() || id.find('/') != std::string_view::npos || id == "." || id == "..") {
-    return std::nullopt;
-  }
-  for (const fs::path& folder : DataFolders()) {
-    if (auto text = ReadText(folder / "applications" / std::string(id))) return text;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<std::vector<std::string>> DefaultApplications(std::string_view text,
-                                                            const std::string& type) {
-  bool inGroup = false;
-  std::optional<std::vector<std::string>> ids;
-  ForEachLine(text, [&](std::string_view line) {
-    if (ids || line.empty() || line.front() == '#') return;
-    if (line.front() == '[') {
-      inGroup = line == "[Default Applications]";
-      return;
-    }
-    const size_t equals = line.find('=');
-    if (!inGroup || equals == std::string_view::npos ||
-        !SameNameNoCase(TrimBlanks(line.substr(0, equals)), type)) {
-      return;
-    }
-    std::vector<std::string> found;
-    std::string_view list = TrimBlanks(line.substr(equals + 1));
-    while (!list.empty()) {
-      const size_t semicolon = list.find(';');
-      const std::string_view id = TrimBlanks(list.substr(0, semicolon));
-      if (!id.empty()) found.emplace_back(id);
-      list.remove_prefix(semicolon == std::string_view::npos ? list.size() : semicolon + 1);
-    }
-    ids = std::move(found);
-  });
-  return ids;
-}
-
-namespace {
-
 // The command of the default application of `type`.
 std::optional<std::string> OpenCommandOfType(const std::string& type) {
-  std::vector<fs::path> lists{file::ConfigHome() / "mimeapps.list"};
-  for (const auto& folder : FolderList("XDG_CONFIG_DIRS", "/etc/xdg")) {
-    lists.push_back(folder / "mimeapps.list");
-  }
-  for (const auto& folder : DataFolders()) {
-    lists.push_back(folder / "applications" / "mimeapps.list");
-  }
-  for (const fs::path& list : lists) {
-    const auto text = ReadText(list);
-    if (!text) continue;
-    const auto ids = DefaultApplications(*text, type);
-    if (!ids) continue;
-    for (const std::string& id : *ids) {
-      const auto entry = FindApplication(id);
-      if (!entry) continue;
-      const DesktopEntry keys = ReadDesktopEntry(*entry);
-      if (keys.hidden || !keys.exec) continue;
-      if (auto command = CommandOfDesktopExec(*keys.exec)) return command;
-    }
-  }
-  return std::nullopt;
+  const auto app = DefaultApplicationOf(type);
+  if (!app) return std::nullopt;
+  return CommandOfDesktopExec(*app->entry.exec, app->entry, app->file.string());
 }
 
-// An argument with the field codes taken out ("%%" stays a '%'); nothing
-// when the argument was a field code alone.
-std::optional<std::string> WithoutFieldCodes(const std::string& argument) {
-  std::string out;
-  bool hadCode = false;
-  for (size_t i = 0; i < argument.size(); ++i) {
-    if (argument[i] != '%' || i + 1 == argument.size()) {
-      out += argument[i];
-      continue;
-    }
-    if (argument[++i] == '%') {
-      out += '%';
+// Arguments in the platform's command-line form. The first is never opened
+// with a quote: a command that starts with one is read as a quoted program
+// alone, and the rest of the command line would be lost; so a program name
+// that needs quoting is quoted from its second character on.
+void AppendArgument(std::string& command, const std::string& argument) {
+  const std::string quoted = shell::QuoteArgument(argument);
+  if (command.empty()) {
+    const char first = argument.empty() ? '"' : argument.front();
+    if (quoted.front() == '"' &&
+        std::string_view(" \t\"\\").find(first) == std::string_view::npos) {
+      command = first + shell::QuoteArgument(std::string_view(argument).substr(1));
     } else {
-      hadCode = true;
+      command = quoted;
     }
+    return;
   }
-  if (hadCode && out.empty()) return std::nullopt;
-  return out;
+  command += ' ';
+  command += quoted;
 }
 
 }  // namespace
 
-std::optional<std::string> CommandOfDesktopExec(const std::string& exec) {
+std::optional<std::string> CommandOfDesktopExec(const std::string& exec, const DesktopEntry& keys,
+                                                const std::string& desktopFile) {
   const auto arguments = SplitExecArguments(UnescapeStringValue(exec));
-  if (!arguments || arguments->empty()) return std::nullopt;
+  // The program is named plainly: no field code stands for it.
+  if (!arguments || arguments->empty() || arguments->front().empty() ||
+      arguments->front().find('%') != std::string::npos) {
+    return std::nullopt;
+  }
   std::string command;
   for (const std::string& argument : *arguments) {
-    const auto kept = WithoutFieldCodes(argument);
-    if (!kept) continue;
-    if (command.empty()) {
-      if (kept->empty()) return std::nullopt;
-      command = '"' + *kept + '"';
-    } else if (kept->find_first_of(" \t\"") != std::string::npos) {
-      command += " \"" + *kept + '"';
-    } else {
-      command += ' ' + *kept;
+    // The field codes: the files go where they stand ("%1"); %i, %c and %k
+    // name the application; the deprecated and unknown ones stand for
+    // nothing.
+    if (argument == "%i") {
+      if (!keys.icon.empty()) {
+        AppendArgument(command, "--icon");
+        AppendArgument(command, keys.icon);
+      }
+      continue;
     }
+    std::string expanded;
+    bool onlyCodes = !argument.empty();
+    for (size_t i = 0; i < argument.size(); ++i) {
+      if (argument[i] != '%' || i + 1 == argument.size()) {
+        expanded += argument[i];
+        onlyCodes = false;
+        continue;
+      }
+      switch (argument[++i]) {
+        case '%':
+          expanded += '%';
+          onlyCodes = false;
+          break;
+        case 'f':
+        case 'F':
+        case 'u':
+        case 'U':
+          expanded += "%1";
+          onlyCodes = false;
+          break;
+        case 'c':
+          expanded += keys.name;
+          break;
+        case 'k':
+          expanded += desktopFile;
+          break;
+        default:
+          break;
+      }
+    }
+    if (expanded.empty() && onlyCodes) continue;
+    if (command.empty() && expanded.empty()) return std::nullopt;
+    AppendArgument(command, expanded);
   }
   if (command.empty()) return std::nullopt;
   return command;

@@ -50,6 +50,14 @@ DesktopEntry ReadDesktopEntry(std::string_view text) {
       keys.exec = std::string(value);
     } else if (key == "Hidden") {
       keys.hidden = value == "true";
+    } else if (key == "TryExec") {
+      keys.tryExec = UnescapeStringValue(value);
+    } else if (key == "MimeType") {
+      keys.mimeTypes = value;
+    } else if (key == "Name") {
+      keys.name = UnescapeStringValue(value);
+    } else if (key == "Icon") {
+      keys.icon = UnescapeStringValue(value);
     }
   }
   return keys;

@@ -12,6 +12,9 @@
 #include "apps/quorbit/tests/BrowserTree.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/tests/DesktopTree.h"
+#include "platform/shell/Shell.h"
+#include "testing/FileText.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
@@ -44,8 +47,10 @@ class FolderPlayerTest : public ::testing::Test {
   void SetUp() override {
     m_desktop.SystemGlobs("50:audio/mpeg:*.mp3\n50:image/jpeg:*.jpg\n50:audio/x-wav:*.wav\n");
     m_desktop.SystemDefaults("audio/mpeg=winamp.desktop\naudio/x-wav=player.desktop\n");
-    m_desktop.Application("winamp.desktop", "\"/opt/Winamp/winamp.exe\" %U");
-    m_desktop.Application("player.desktop", "/usr/bin/play --enqueue %F");
+    m_winamp = m_desktop.Program("Winamp/winamp.exe");
+    m_desktop.Program("play");
+    m_desktop.Application("winamp.desktop", "\"" + m_winamp.string() + "\" %U");
+    m_desktop.Application("player.desktop", "play --enqueue %F");
   }
 
   std::filesystem::path Folder(const std::vector<std::string>& names,
@@ -69,6 +74,7 @@ class FolderPlayerTest : public ::testing::Test {
   }
 
   registry_test::DesktopTree m_desktop;
+  std::filesystem::path m_winamp;
 };
 
 TEST_F(FolderPlayerTest, TheWinnersCommandOpensTheFolder) {
@@ -77,12 +83,52 @@ TEST_F(FolderPlayerTest, TheWinnersCommandOpensTheFolder) {
   const std::string quoted = "\"" + album.string() + "\"";
   // The program named winamp.exe gets "/NEW " before the folder.
   EXPECT_EQ(quorbit::FindFolderPlayer(album.string()),
-            (ShellOpen{"/opt/Winamp/winamp.exe", "/NEW " + quoted}));
+            (ShellOpen{m_winamp.string() + " %1", "/NEW " + quoted}));
 
-  // The desktop's commands name their program first, quoted.
+  // The desktop's commands are whole command lines, "%1" where the files go.
   const auto waves = Folder({"x.wav", "y.wav", "a.mp3"});
   EXPECT_EQ(quorbit::FindFolderPlayer(waves.string()),
-            (ShellOpen{"/usr/bin/play", "\"" + waves.string() + "\""}));
+            (ShellOpen{"play --enqueue %1", "\"" + waves.string() + "\""}));
+}
+
+TEST_F(FolderPlayerTest, PlayersBehindWrappersGetTheFolder) {
+  const auto record = testing_env::MakeDir("record") / "started";
+  const auto flatpak = m_desktop.Program("flatpak", record);
+  const auto player = m_desktop.Program("sandboxed/player", record);
+  struct Case {
+    const char* label;
+    std::string exec;
+    std::vector<std::string> started;  // after the folder is known: "<folder>"
+  } cases[] = {
+      {"flatpak",
+       "flatpak run --branch=stable --file-forwarding org.example.Player @@u %U @@",
+       {flatpak.string(), "run", "--branch=stable", "--file-forwarding", "org.example.Player",
+        "@@u", "<folder>", "@@"}},
+      {"env",
+       "env PULSE_LATENCY_MSEC=60 " + player.string() + " %U",
+       {player.string(), "<folder>"}},
+  };
+  for (const Case& c : cases) {
+    m_desktop.Application("player.desktop", c.exec);
+    std::filesystem::remove(record);
+    const auto dir = Folder({});
+    const auto folder = dir / "my album";
+    Touch(folder / "x.wav");
+    const auto open = quorbit::FindFolderPlayer(folder.string());
+    ASSERT_TRUE(open) << c.label;
+    ASSERT_GT(reinterpret_cast<std::intptr_t>(shell::ShellExecuteA(
+                  nullptr, "open", open->file.c_str(), open->parameters.c_str(), nullptr, 1)),
+              32)
+        << c.label << ": " << *open;
+    std::string expected;
+    for (const std::string& arg : c.started) {
+      expected += (arg == "<folder>" ? folder.string() : arg) + "\n";
+    }
+    EXPECT_TRUE(testing_env::WaitUntil([&] {
+      return testing_env::ReadFileText(record) == expected;
+    })) << c.label
+        << ": " << testing_env::ReadFileText(record);
+  }
 }
 
 TEST_F(FolderPlayerTest, TheUsersRegistryEntriesWin) {

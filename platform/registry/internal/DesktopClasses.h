@@ -7,17 +7,21 @@
 //   mime/globs2) give "*.ext"; the glob's weight decides, and a glob marked
 //   case-sensitive matches only its own case;
 // - "SOFTWARE\Classes\<type>\shell\open\command", default value: the Exec
-//   line of the type's default application (mimeapps.list [Default
-//   Applications] in $XDG_CONFIG_HOME, $XDG_CONFIG_DIRS, then the
-//   applications folders of $XDG_DATA_HOME and $XDG_DATA_DIRS), as a command
-//   with the program quoted first and the field codes (%f, %U, …) removed:
-//   "\"/usr/bin/vlc\" --started-from-file".
+//   line of the type's default application (MimeDefaults.h) as a command
+//   line in the platform's quoting: the program first, never opened with a
+//   quote, then its arguments, "%1" where the files go (the field codes %f,
+//   %F, %u, %U), the other field codes expanded:
+//   "/usr/bin/vlc --started-from-file %1",
+//   "flatpak run --file-forwarding org.example.Player @@u %1 @@".
+//   The shell runs such a command with the file where "%1" stands.
 // Every other key or value is not the desktop's.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/registry/internal/DesktopEntry.h"
 
 namespace registry::detail {
 
@@ -29,12 +33,11 @@ std::optional<std::string> DesktopClassesValue(const std::vector<std::string>& p
 // the MIME type that the heaviest glob "*<extension>" of a globs2 text gives
 // (the first of equal weight); nothing without one.
 std::optional<std::string> MimeTypeInGlobs(std::string_view text, const std::string& extension);
-// The desktop ids that a mimeapps.list text gives `type` in [Default
-// Applications]; nothing when it has no entry for it.
-std::optional<std::vector<std::string>> DefaultApplications(std::string_view text,
-                                                            const std::string& type);
-// The command text for an Exec value (string escapes still in it); nothing
-// for an empty or badly quoted one.
-std::optional<std::string> CommandOfDesktopExec(const std::string& exec);
+// The command text for an Exec value (string escapes still in it) of the
+// desktop file `desktopFile` with those keys; nothing for an empty or badly
+// quoted one, or one whose program is a field code.
+std::optional<std::string> CommandOfDesktopExec(const std::string& exec,
+                                                const DesktopEntry& keys = {},
+                                                const std::string& desktopFile = "");
 
 }  // namespace registry::detail

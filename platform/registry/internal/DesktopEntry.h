@@ -14,6 +14,10 @@ namespace registry::detail {
 struct DesktopEntry {
   std::optional<std::string> exec;  // the Exec value, string escapes still in it
   bool hidden = false;              // Hidden=true: the desktop treats it as removed
+  std::string tryExec;              // TryExec: a program that must be installed
+  std::string mimeTypes;            // MimeType: the types it opens, ';'-separated
+  std::string name;                 // Name, for the field code %c
+  std::string icon;                 // Icon, for the field code %i
 };
 
 DesktopEntry ReadDesktopEntry(std::string_view text);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/registry/Registry.h"
@@ -45,9 +47,15 @@ TEST(DesktopClasses, ExtensionsAndCommandsComeFromTheDesktop) {
       "text/x-csrc=edit.desktop\n"
       "video/x-mine=player.desktop\n");
   desktop.UserDefaults("text/x-csrc=spaced.desktop\n");
-  desktop.Application("player.desktop", "/opt/play/player --started-from-file %U");
+  desktop.Program("player");
+  desktop.Program("edit");
+  const std::string spaced = desktop.Program("My Editor/run").string();
+  desktop.Application("player.desktop", "player --started-from-file %U");
   desktop.Application("edit.desktop", "edit %f");
-  desktop.Application("spaced.desktop", "\"/opt/My Editor/run\" --new-window %F \"a b\" 100%%");
+  desktop.Application("spaced.desktop", "\"" + spaced + "\" --new-window %F \"a b\" 100%%");
+  // The program's name is quoted from its second character on.
+  const std::string spacedCommand =
+      spaced.front() + ("\"" + spaced.substr(1) + "\" --new-window %1 \"a b\" 100%");
 
   struct Case {
     const char* key;
@@ -59,10 +67,9 @@ TEST(DesktopClasses, ExtensionsAndCommandsComeFromTheDesktop) {
       {"SOFTWARE\\Classes\\.c", "text/x-csrc"},     // …matches only its case
       {"SOFTWARE\\Classes\\.mkv", "video/x-mine"},  // the user's own globs
       {"SOFTWARE\\Classes\\.wav", "<no key>"},
-      {"SOFTWARE\\Classes\\audio/mpeg\\shell\\open\\command",
-       "\"/opt/play/player\" --started-from-file"},
+      {"SOFTWARE\\Classes\\audio/mpeg\\shell\\open\\command", "player --started-from-file %1"},
       {"SOFTWARE\\Classes\\text/x-csrc\\shell\\open\\command",
-       "\"/opt/My Editor/run\" --new-window \"a b\" 100%"},                // the user's list first
+       spacedCommand.c_str()},                                             // the user's list first
       {"SOFTWARE\\Classes\\image/png\\shell\\open\\command", "<no key>"},  // no default
       {"SOFTWARE\\Classes\\audio/mpeg\\shell\\edit\\command", "<no key>"},
       {"SOFTWARE\\Other\\.mp3", "<no key>"},
@@ -94,21 +101,117 @@ TEST(DesktopClasses, ValuesTheUserStoredWin) {
   EXPECT_EQ(Association("SOFTWARE\\Classes\\.mp3"), "audio/mpeg");
 }
 
-TEST(DesktopClasses, ExecLinesBecomeCommandsWithTheProgramQuoted) {
+TEST(DesktopClasses, TheDefaultApplicationFollowsTheDesktopsRules) {
+  using registry_test::DesktopTree;
+  struct Case {
+    const char* label;
+    const char* type;
+    std::function<void(const DesktopTree&)> setup;
+    const char* command;
+  } cases[] = {
+      {"no list: the applications declaring the type (mimeinfo.cache)", "audio/mpeg",
+       [](const DesktopTree& d) {
+         d.SystemFile("mimeinfo.cache",
+                      "[MIME Cache]\naudio/x-wav=other.desktop;\n"
+                      "audio/mpeg=player.desktop;other.desktop;\n");
+       },
+       "player %1"},
+      {"no list, no cache: the entries' MimeType lines, by id", "audio/mpeg",
+       [](const DesktopTree& d) {
+         d.Application("kde/player.desktop", "kplayer %U", "MimeType=audio/x-wav;audio/mpeg;\n");
+         d.Application("zz.desktop", "zz %U", "MimeType=audio/mpeg;\n");
+       },
+       "kplayer %1"},
+      {"the desktop's own list first", "audio/mpeg",
+       [](const DesktopTree& d) {
+         setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME", 1);
+         d.UserDefaults("audio/mpeg=player.desktop\n");
+         d.UserList("gnome-mimeapps.list", "[Default Applications]\naudio/mpeg=other.desktop\n");
+       },
+       "other %1"},
+      {"a default in a subfolder by its id", "audio/mpeg",
+       [](const DesktopTree& d) { d.SystemDefaults("audio/mpeg=kde-player.desktop\n"); },
+       "kplayer %1"},
+      {"a removed association counts nowhere", "audio/mpeg",
+       [](const DesktopTree& d) {
+         d.UserList("mimeapps.list", "[Removed Associations]\naudio/mpeg=player.desktop;\n");
+         d.SystemFile("mimeapps.list",
+                      "[Default Applications]\naudio/mpeg=player.desktop\n"
+                      "[Added Associations]\naudio/mpeg=player.desktop\n");
+         d.SystemFile("mimeinfo.cache", "[MIME Cache]\naudio/mpeg=player.desktop;other.desktop\n");
+       },
+       "other %1"},
+      {"an added association before the declaring ones", "audio/mpeg",
+       [](const DesktopTree& d) {
+         d.UserList("mimeapps.list", "[Added Associations]\naudio/mpeg=zz.desktop;\n");
+         d.SystemFile("mimeinfo.cache", "[MIME Cache]\naudio/mpeg=player.desktop\n");
+       },
+       "zz %1"},
+      {"entries that are not installed are passed over", "audio/mpeg",
+       [](const DesktopTree& d) {
+         d.Application("gone.desktop", "gone-player %U");
+         d.Application("tried.desktop", "player %U", "TryExec=gone-player\n");
+         d.UserApplication("player.desktop", "player %U", "Hidden=true\n");
+         d.UserDefaults("audio/mpeg=gone.desktop;tried.desktop;player.desktop;other.desktop\n");
+       },
+       "other %1"},
+      {"a kind of the type", "audio/x-special",
+       [](const DesktopTree& d) {
+         d.SystemSubclasses("audio/x-special audio/x-middle\naudio/x-middle audio/mpeg\n");
+         d.SystemDefaults("audio/mpeg=other.desktop\n");
+       },
+       "other %1"},
+      {"aliases in the lists and in the question", "audio/x-mp3",
+       [](const DesktopTree& d) {
+         d.SystemAliases("audio/mp3 audio/mpeg\naudio/x-mp3 audio/mpeg\n");
+         d.SystemDefaults("audio/MP3=other.desktop\n");
+       },
+       "other %1"},
+      {"any type at last as a stream of bytes", "application/x-unknown",
+       [](const DesktopTree& d) { d.SystemDefaults("application/octet-stream=other.desktop\n"); },
+       "other %1"},
+  };
+  for (const Case& c : cases) {
+    DesktopTree desktop;
+    desktop.Program("player");
+    desktop.Program("kplayer");
+    desktop.Program("other");
+    // An application removed from the system leaves its entry behind.
+    std::filesystem::remove(desktop.Program("gone-player"));
+    desktop.Application("player.desktop", "player %U");
+    desktop.Application("kde/player.desktop", "kplayer %U");
+    desktop.Application("other.desktop", "other %U");
+    desktop.Program("zz");
+    desktop.Application("zz.desktop", "zz %U");
+    c.setup(desktop);
+    EXPECT_EQ(Association("SOFTWARE\\Classes\\" + std::string(c.type) + "\\shell\\open\\command"),
+              c.command)
+        << c.label;
+    unsetenv("XDG_CURRENT_DESKTOP");
+  }
+}
+
+TEST(DesktopClasses, ExecLinesBecomeCommandLinesWithTheFilesWhereTheyGo) {
+  detail::DesktopEntry keys;
+  keys.name = "My Player";
+  keys.icon = "player-icon";
   struct Case {
     const char* exec;
     const char* command;  // null: no command
   } cases[] = {
-      {"vlc --started-from-file %U", "\"vlc\" --started-from-file"},
-      {"\"/usr/bin/my player\" %f", "\"/usr/bin/my player\""},
-      {"/usr/bin/a\\sb %i %c", "\"/usr/bin/a\" b"},  // \s is a blank between arguments
-      {"run --file=%f", "\"run\" --file="},
+      {"vlc --started-from-file %U", "vlc --started-from-file %1"},
+      {"\"/usr/bin/my player\" %f", "/\"usr/bin/my player\" %1"},
+      {"/usr/bin/a\\sb %i %c", "/usr/bin/a b --icon player-icon \"My Player\""},
+      {"run --file=%f %k %d %%x \"\"", "run --file=%1 /apps/p.desktop %x \"\""},
+      {"flatpak run --file-forwarding org.example.Player @@u %U @@",
+       "flatpak run --file-forwarding org.example.Player @@u %1 @@"},
+      {"env VAR=value player %U", "env VAR=value player %1"},
       {"%U", nullptr},
       {"", nullptr},
       {"\"unclosed %f", nullptr},
   };
   for (const Case& c : cases) {
-    const auto command = detail::CommandOfDesktopExec(c.exec);
+    const auto command = detail::CommandOfDesktopExec(c.exec, keys, "/apps/p.desktop");
     if (c.command == nullptr) {
       EXPECT_FALSE(command) << c.exec;
     } else {
