@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -151,17 +150,6 @@ RECT DesktopPresentation::DesktopRect() {
   }
   const QRect r = screen->geometry();
   return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
-SIZE DesktopPresentation::DialogBaseUnits(const std::string&, int) {
-  // Dialogs are shown in the desktop's own font, whatever font their
-  // template names (the suite's name the old 8-point system font, which a
-  // desktop does not have); they are laid out in its units. The width is
-  // the average of the letters, rounded as dialog units always were.
-  const QFontMetrics metrics(QApplication::font());
-  const int letters = metrics.horizontalAdvance(
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  return SIZE{(letters / 26 + 1) / 2, metrics.height()};
 }
 
 }  // namespace desktop

@@ -424,11 +424,7 @@ QWidget* MakeStatic(HWND hwnd, QWidget* parent) {
     return frame;
   }
   auto* label = new QLabel(parent);
-  label->setWordWrap(true);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  if ((StyleOf(hwnd) & user::SS_SUNKEN) != 0) {
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  }
+  ShapeStaticText(label, StyleOf(hwnd));
   return label;
 }
 
@@ -468,12 +464,7 @@ void SyncText(QWidget* widget, HWND hwnd) {
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(text);
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-    // Labels take "&" literally unless it marks a mnemonic.
-    QString shown = text;
-    shown.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    shown.remove(QLatin1Char('&'));
-    shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    label->setText(shown);
+    label->setText(StaticText(WindowText(hwnd)));
   } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
     if (line->text() != text) {
       line->setText(text);
@@ -507,6 +498,32 @@ void SyncState(QWidget* widget, HWND hwnd) {
 }
 
 }  // namespace
+
+bool ShowsText(const std::string& className, DWORD style) {
+  if (className == "button") {
+    return true;
+  }
+  const DWORD type = style & user::SS_TYPEMASK;
+  return className == "static" && type != user::SS_ICON &&
+         (type < user::SS_BLACKRECT || type > user::SS_WHITEFRAME);
+}
+
+void ShapeStaticText(QLabel* label, DWORD style) {
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  if ((style & user::SS_SUNKEN) != 0) {
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  }
+}
+
+QString StaticText(const std::string& text) {
+  // Labels take "&" literally unless it marks a mnemonic.
+  QString shown = WidgetText(text);
+  shown.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+  shown.remove(QLatin1Char('&'));
+  shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+  return shown;
+}
 
 HWND HwndOf(const QObject* widget) {
   const QVariant value = widget != nullptr ? widget->property(kHwndProperty) : QVariant();

@@ -70,8 +70,9 @@ LRESULT DefDialogProcA(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 // Keyboard messages for the dialog or one of its controls: Enter, Escape,
 // mnemonics of buttons. TRUE when the message was taken.
 BOOL IsDialogMessageA(HWND dialog, MSG* msg);
-// Dialog units to pixels, in the base units of the dialog's font (on a
-// desktop the font its controls are shown in).
+// Dialog units to pixels, in the base units the dialog was laid out in (on
+// a desktop those of the font its controls are shown in, widened where a
+// text of its template needed the room).
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 
 // The icon resource `name` (MAKEINTRESOURCEA(id), or its text "#id") of

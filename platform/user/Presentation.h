@@ -69,9 +69,16 @@ class Presentation {
   virtual RECT DesktopRect() = 0;
 
   // The dialog base units (cx: the average width of a letter, cy: the
-  // height of a line) of the font a dialog of `fontName` at `pointSize`
-  // shows its controls in.
+  // height of a line as the desktop draws wrapped text) of the font a
+  // dialog of `fontName` at `pointSize` shows its controls in.
   virtual SIZE DialogBaseUnits(const std::string& fontName, int pointSize) = 0;
+
+  // Whether a control of the window class `className` ("Button",
+  // "Static", …) and `style` shows `text` whole in a box of `size` pixels,
+  // as the desktop draws it: a static's text wrapped between words, a
+  // button's inside its frame. A control that shows no text fits.
+  virtual bool TextFits(const std::string& className, DWORD style, const std::string& text,
+                        SIZE size) = 0;
 };
 
 // The presentation of the calling thread: the desktop on the main thread of

@@ -31,6 +31,8 @@ class DesktopPresentation final : public user::Presentation {
   void NotifyIconChanged(const user::NotifyIconInfo& icon, bool removed) override;
   RECT DesktopRect() override;
   SIZE DialogBaseUnits(const std::string& fontName, int pointSize) override;
+  bool TextFits(const std::string& className, DWORD style, const std::string& text,
+                SIZE size) override;
 
   // The widget that presents a window, or null.
   QWidget* WidgetOf(HWND hwnd) const;

@@ -28,27 +28,12 @@ struct DialogState : WindowExtra {
   INT_PTR result = 0;
   int defaultId = 0;  // 0: IDOK
   HWND disabledOwner = nullptr;
-  SIZE baseUnits{};  // of the dialog's font, as it was laid out
+  SIZE baseUnits{};  // as the dialog was laid out
 };
 
 // Dialog base units of the 8-point "MS Sans Serif" font: every dialog's
 // headless, where no font is drawn.
 constexpr SIZE kHeadlessBaseUnits{6, 13};
-
-// The base units a new dialog of the calling thread is laid out in: on a
-// desktop those of the font its controls are shown in, so that their texts
-// fit as they were meant to.
-SIZE BaseUnitsFor(const DialogTemplate& tmpl) {
-  if (DesktopWanted()) {
-    if (Presentation* presentation = CurrentPresentation()) {
-      const SIZE units = presentation->DialogBaseUnits(tmpl.fontName, tmpl.fontSize);
-      if (units.cx > 0 && units.cy > 0) {
-        return units;
-      }
-    }
-  }
-  return kHeadlessBaseUnits;
-}
 
 // MulDiv: 64-bit product, quotient rounded half away from zero.
 int MulDivRound(int a, int b, int c) {
@@ -61,6 +46,46 @@ RECT DialogUnitsToPixels(SIZE units, short x, short y, short cx, short cy) {
   const int left = MulDivRound(x, units.cx, 4);
   const int top = MulDivRound(y, units.cy, 8);
   return RECT{left, top, left + MulDivRound(cx, units.cx, 4), top + MulDivRound(cy, units.cy, 8)};
+}
+
+// Whether every static text and button of the template shows its text
+// whole when the template is laid out in `units`.
+bool TextsFit(const DialogTemplate& tmpl, SIZE units, Presentation& presentation) {
+  for (const auto& item : tmpl.items) {
+    const std::string cls = ToLower(item.className);
+    if (item.text.empty() || (cls != "button" && cls != "static")) {
+      continue;
+    }
+    const RECT r = DialogUnitsToPixels(units, item.x, item.y, item.cx, item.cy);
+    if (!presentation.TextFits(item.className, item.style, item.text,
+                               SIZE{r.right - r.left, r.bottom - r.top})) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The base units a new dialog of the calling thread is laid out in: on a
+// desktop those of the font its controls are shown in. The templates were
+// drawn for the old 8-point system font, whose texts are narrow for its
+// average letter; in a desktop font whose texts run wider, the units widen
+// a pixel at a time, at most to twice the font's, until every text of the
+// template has its room as it had in the font it was drawn for.
+SIZE BaseUnitsFor(const DialogTemplate& tmpl) {
+  Presentation* presentation = DesktopWanted() ? CurrentPresentation() : nullptr;
+  if (presentation == nullptr) {
+    return kHeadlessBaseUnits;
+  }
+  const SIZE font = presentation->DialogBaseUnits(tmpl.fontName, tmpl.fontSize);
+  if (font.cx <= 0 || font.cy <= 0) {
+    return kHeadlessBaseUnits;
+  }
+  for (SIZE units = font; units.cx <= 2 * font.cx; ++units.cx) {
+    if (TextsFit(tmpl, units, *presentation)) {
+      return units;
+    }
+  }
+  return font;  // a text that no width makes room for (a line too high)
 }
 
 bool IsPushButton(HWND hwnd) {
