@@ -51,11 +51,18 @@ long ProgressTenths(const std::string& percentage) {
     ++i;
   }
   // Saturates rather than overflows: a huge percentage only means "done".
+  // The digits are kept while their tenths still fit.
   long value = 0;
+  bool huge = false;
   for (; i < percentage.size() && std::isdigit(static_cast<unsigned char>(percentage[i])); ++i) {
-    value = value > LONG_MAX / 100 ? LONG_MAX / 10 : value * 10 + (percentage[i] - '0');
+    const long digit = percentage[i] - '0';
+    if (huge || value > (LONG_MAX / 10 - digit) / 10) {
+      huge = true;
+    } else {
+      value = value * 10 + digit;
+    }
   }
-  value *= 10;
+  value = huge ? LONG_MAX : value * 10;
   return negative ? -value : value;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -156,6 +157,18 @@ TEST_F(TvScreenTest, ProgressFromThePercentageText) {
   // Ticks: '100' fills every even column up to 124, '50' up to 62.
   EXPECT_EQ(telvane::ProgressTenths("100"), 1000);
   EXPECT_EQ(telvane::ProgressTenths("50"), 500);
+  // Values too large for tenths saturate: a huge percentage only means "done".
+  const struct {
+    const char* text;
+    long tenths;
+  } huge[] = {
+      {"922337203685477580", 9223372036854775800},
+      {"922337203685477581", LONG_MAX},
+      {"999999999999999999", LONG_MAX},
+      {"99999999999999999999999", LONG_MAX},
+      {"-922337203685477589", -LONG_MAX},
+  };
+  for (const auto& c : huge) EXPECT_EQ(telvane::ProgressTenths(c.text), c.tenths) << c.text;
 }
 
 TEST_F(TvScreenTest, PlaybackLabelsNumberAndTitle) {
