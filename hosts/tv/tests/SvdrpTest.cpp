@@ -73,7 +73,11 @@ TEST(Svdrp, HostAndPort) {
   EXPECT_TRUE(ParseHostPort("127.0.0.1:6419", &host, &port));
   EXPECT_EQ(host, "127.0.0.1");
   EXPECT_EQ(port, 6419);
-  for (const char* bad : {"nowhere", ":6419", "host:", "host:0", "host:70000", "host:12x"}) {
+  EXPECT_TRUE(ParseHostPort("[::1]:6419", &host, &port));
+  EXPECT_EQ(host, "::1");
+  EXPECT_EQ(port, 6419);
+  for (const char* bad : {"nowhere", ":6419", "host:", "host:0", "host:70000", "host:12x", "[::1]",
+                          "[::1]6419", "[]:6419", "[::1:6419", "[::1]:"}) {
     EXPECT_FALSE(ParseHostPort(bad, &host, &port)) << bad;
   }
 }
