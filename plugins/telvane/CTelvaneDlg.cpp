@@ -1,5 +1,9 @@
 #include "plugins/telvane/internal/CTelvaneDlg.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
 #include "clientkit/Ownership.h"
 #include "platform/user/User.h"
 #include "plugins/telvane/TelvaneCommands.h"
@@ -41,6 +45,18 @@ std::map<std::string, clientkit::KeyDispatcher::Command> HostCommands(HWND host)
     });
   }
   return commands;
+}
+
+// Tests time the pictures handed to the display server, which the module
+// does not see while the picture stays the same: when the environment
+// variable names a file, each refresh that reached SetBitmap appends the
+// monotonic clock in milliseconds to it.
+void NoteFrameForTests() {
+  static const char* const path = std::getenv("VARNEX_TELVANE_FRAME_LOG");
+  if (path == nullptr || *path == '\0') return;
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  std::ofstream(path, std::ios::app) << now.count() << "\n";
 }
 
 }  // namespace
@@ -97,7 +113,7 @@ void CTelvaneDlg::OnTimer(UINT_PTR id) {
       user::SendMessageA(GetSafeHwnd(), user::WM_CLOSE, 0, 0);
     }
   } else if (id == kRefreshTimer) {
-    Refresh();
+    if (Refresh()) NoteFrameForTests();
   }
 }
 

@@ -49,6 +49,15 @@ int FreePort() {
   return port;
 }
 
+// The pixels of the number beside the clock.
+std::vector<bool> NumberBox(const Glass& glass) {
+  std::vector<bool> pixels;
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 56; x < 99; ++x) pixels.push_back(Drawn(glass, x, y));
+  }
+  return pixels;
+}
+
 // VDR with one channel, on `port`, until the object goes.
 class VdrProcess {
  public:
@@ -161,9 +170,12 @@ TEST_F(VdrBridgeTest, UnreachableVdrIsAnIdleTvUntilItAnswers) {
   EXPECT_EQ(output.find(said, first + 1), std::string::npos) << output;
   EXPECT_EQ(DrawnIn(Screen(), 0, 12, 128, 64), 0);
 
-  // VDR comes up: the bridge connects again by itself.
+  // VDR comes up: the bridge connects again by itself, and its channel
+  // replaces the idle TV's number within 5 s.
+  const std::vector<bool> idleNumber = NumberBox(Screen());
   VdrProcess vdr(m_port);
   ASSERT_TRUE(vdr.Running()) << vdr.Output();
+  EXPECT_TRUE(WaitFor([&] { return NumberBox(Screen()) != idleNumber; }, 5s)) << tv.Output();
   EXPECT_TRUE(WaitFor([&] { return tv.Output().find("answers again") != std::string::npos; }))
       << tv.Output();
 }
