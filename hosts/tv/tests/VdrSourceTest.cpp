@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hosts/tv/internal/SvdrpClient.h"
 #include "hosts/tv/internal/VdrSource.h"
@@ -38,6 +39,24 @@ TEST(VdrSource, SilentVdrHoldsUpNeitherAnswersNorKeysNorTheEnd) {
     EXPECT_LT(Clock::now() - begun, 100ms);
   }
   EXPECT_LT(Clock::now() - begun, 1s) << "the end waited for VDR";
+}
+
+TEST(VdrSource, KeysForASlowVdrGoInOrderWithRepeatsMerged) {
+  StandInVdr vdr(300ms);
+  ASSERT_NE(vdr.Port(), 0);
+  VdrSource source("127.0.0.1", vdr.Port(), nullptr);
+  TvState state;
+  for (int i = 0; i < 5; ++i) source.Act(126);
+  source.Act(173);
+  ASSERT_TRUE(source.Read(&state));
+  ASSERT_TRUE(testing_env::WaitUntil([&] { return !vdr.Received("HITK Ok").empty(); }, 5s));
+  // The first press may have gone before the others came.
+  std::vector<std::string> keys;
+  for (const auto& line : vdr.Received("HITK")) keys.push_back(line.text);
+  ASSERT_GE(keys.size(), 2U);
+  ASSERT_LE(keys.size(), 3U);
+  EXPECT_EQ(keys.back(), "HITK Ok");
+  for (std::size_t i = 0; i + 1 < keys.size(); ++i) EXPECT_EQ(keys[i], "HITK Volume+");
 }
 
 TEST(VdrSource, PromptVdrOverIpv6IsShownAfterARead) {
