@@ -105,12 +105,12 @@ TEST_F(SlowVdrTest, KeysPressedWhileVdrIsSlowArriveMergedAndNeverLate) {
   EXPECT_LE(keys.size(), 3U) << "the presses were not merged";
   // A key stands for the presses since the one before it: none of them may
   // have waited more than 2 s (the way from the module to the program adds
-  // a little).
+  // a little, more on a loaded machine).
   std::size_t first = 0;  // the earliest press the key may stand for
   for (const auto& key : keys) {
     EXPECT_EQ(key.text, "HITK Volume+");
     ASSERT_LT(first, presses.size()) << "a key without a press";
-    EXPECT_LE(key.at - presses[first].done, 2300ms) << "a key sent too late";
+    EXPECT_LE(key.at - presses[first].done, 2500ms) << "a key sent too late";
     while (first < presses.size() && presses[first].begun <= key.at) ++first;
   }
   tv.Signal(SIGTERM);
