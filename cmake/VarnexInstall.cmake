@@ -25,14 +25,16 @@ function(varnex_installed path)
   set_property(GLOBAL APPEND PROPERTY VARNEX_INSTALLED_FILES ${path})
 endfunction()
 
-# Targets of one kind (RUNTIME or LIBRARY) to `destination`. A target that
-# is not built (yet) is skipped, so a list may name what is still to come.
+# Targets of one kind (RUNTIME or LIBRARY) to `destination`. Every name must
+# be a target: a renamed or missing one stops the configuration rather than
+# leaving the package without it.
 function(varnex_install_targets kind destination)
   foreach(target ${ARGN})
-    if(TARGET ${target})
-      install(TARGETS ${target} ${kind} DESTINATION ${destination})
-      varnex_installed(${destination}/$<TARGET_FILE_NAME:${target}>)
+    if(NOT TARGET ${target})
+      message(FATAL_ERROR "varnex_install: no target ${target}")
     endif()
+    install(TARGETS ${target} ${kind} DESTINATION ${destination})
+    varnex_installed(${destination}/$<TARGET_FILE_NAME:${target}>)
   endforeach()
 endfunction()
 
@@ -59,12 +61,11 @@ endfunction()
 
 # varnex_install_desktop_entry(PROGRAM ICON icon.png COMMENT text
 #                              [CATEGORIES list])
-# A desktop entry that starts PROGRAM, with a 64 x 64 icon, once PROGRAM is
-# built.
+# A desktop entry that starts PROGRAM (a target), with a 64 x 64 icon.
 function(varnex_install_desktop_entry program)
   cmake_parse_arguments(arg "" "ICON;COMMENT;CATEGORIES" "" ${ARGN})
   if(NOT TARGET ${program})
-    return()
+    message(FATAL_ERROR "varnex_install_desktop_entry: no target ${program}")
   endif()
   if(NOT arg_CATEGORIES)
     set(arg_CATEGORIES "Utility;")
