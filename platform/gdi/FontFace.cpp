@@ -17,6 +17,19 @@ std::unique_ptr<FontFace> FontFace::Open(FT_LibraryRec_* library,
   return std::unique_ptr<FontFace>(new FontFace(face));
 }
 
+std::unique_ptr<FontFace> FontFace::OpenBitmap(FT_LibraryRec_* library,
+                                               const std::filesystem::path& file) {
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, file.c_str(), 0, &face) != 0) return nullptr;
+  if (FT_IS_SCALABLE(face) || !FT_HAS_FIXED_SIZES(face) || face->num_fixed_sizes < 1) {
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  auto opened = std::unique_ptr<FontFace>(new FontFace(face));
+  opened->m_bitmap = true;
+  return opened;
+}
+
 FontFace::FontFace(FT_FaceRec_* face) : m_face(face) {
   m_unitsPerEm = face->units_per_EM;
   m_cellAscent = face->ascender;

@@ -1,5 +1,7 @@
 #include "platform/gdi/internal/FontObject.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,7 +15,12 @@ namespace {
 // A fresh surface's font when a description asks for no height.
 constexpr LONG kDefaultCellHeight = 16;
 
+bool IsFixedFace(const LOGFONTA& d) {
+  return strncasecmp(d.lfFaceName, "Fixed", LF_FACESIZE) == 0;
+}
+
 FaceStyle StyleOf(const LOGFONTA& d) {
+  if (IsFixedFace(d)) return FaceStyle::kFixed;
   const bool bold = d.lfWeight >= FW_SEMIBOLD;
   if (d.lfItalic != 0) return bold ? FaceStyle::kBoldItalic : FaceStyle::kItalic;
   return bold ? FaceStyle::kBold : FaceStyle::kRegular;
@@ -41,7 +48,14 @@ LOGFONTA SystemFontDescription() {
 
 std::shared_ptr<const SizedFont> RealiseFont(const LOGFONTA& d) {
   const LONG size = d.lfHeight != 0 ? d.lfHeight : kDefaultCellHeight;
-  return FontCache::Instance().Get(StyleOf(d), FontSize{static_cast<int>(size)});
+  const FaceStyle style = StyleOf(d);
+  auto font = FontCache::Instance().Get(style, FontSize{static_cast<int>(size)});
+  // A fixed face of a height without its file (or without xfonts-base) is
+  // drawn in the regular face, so text never goes missing.
+  if (!font && style == FaceStyle::kFixed) {
+    font = FontCache::Instance().Get(FaceStyle::kRegular, FontSize{static_cast<int>(size)});
+  }
+  return font;
 }
 
 FontObject::FontObject(const LOGFONTA& description) : m_description(description) {

@@ -44,6 +44,7 @@ std::shared_ptr<SizedFont> SizedFont::Create(const FontFace& face, FontSize size
   FT_Size ftSize = nullptr;
   if (FT_New_Size(ft, &ftSize) != 0) return nullptr;
   FT_Activate_Size(ftSize);
+  if (face.IsBitmap()) return CreateBitmapSize(face, ftSize);
   // A cell height asks for the real dimension (ascent plus descent); an em
   // height for the nominal size. Width 0 keeps the font's own aspect.
   FT_Size_RequestRec request{};
@@ -75,6 +76,28 @@ std::shared_ptr<SizedFont> SizedFont::Create(const FontFace& face, FontSize size
   const double centre = -static_cast<double>(FT_MulFix(ft->underline_position, sm.y_scale)) / 64.0;
   m.underlineOffset =
       std::max(1, static_cast<int>(std::lround(centre - m.underlineThickness / 2.0)));
+  return font;
+}
+
+std::shared_ptr<SizedFont> SizedFont::CreateBitmapSize(const FontFace& face, FT_SizeRec_* size) {
+  // A bitmap face is drawn at its one size, whatever was asked: the cell is
+  // the strike's height, the baseline where the font puts it.
+  FT_Face ft = face.Face();
+  if (FT_Select_Size(ft, 0) != 0) {
+    FT_Done_Size(size);
+    return nullptr;
+  }
+  auto font = std::shared_ptr<SizedFont>(new SizedFont(face, size));
+  FontMetrics& m = font->m_metrics;
+  const FT_Size_Metrics& sm = size->metrics;
+  m.ppem = sm.y_ppem;
+  m.height = ft->available_sizes[0].height;
+  m.ascent = std::clamp(Round26Dot6(sm.ascender), 0, m.height);
+  m.descent = m.height - m.ascent;
+  m.averageCharWidth = ft->available_sizes[0].width;
+  m.maxCharWidth = std::max(m.averageCharWidth, Round26Dot6(sm.max_advance));
+  m.underlineOffset = std::min(1, m.descent);
+  m.underlineThickness = 1;
   return font;
 }
 

@@ -17,8 +17,11 @@ struct FT_LibraryRec_;
 namespace gdi {
 
 // The faces the platform offers: Liberation Sans (metric-compatible with
-// Arial) in its four styles. Every face name maps onto it.
-enum class FaceStyle { kRegular, kBold, kItalic, kBoldItalic };
+// Arial) in its four styles, onto which every face name maps but one; and
+// the face name "Fixed": the misc-fixed Unicode bitmap fonts of xfonts-base,
+// one file per cell height (5 x 7, 5 x 8, 6 x 9, 6 x 10, 6 x 12, 6 x 13,
+// 7 x 14, 8 x 16, 9 x 18, 10 x 20).
+enum class FaceStyle { kRegular, kBold, kItalic, kBoldItalic, kFixed };
 
 class FontCache {
  public:
@@ -28,17 +31,20 @@ class FontCache {
 
   // The face realised at `size`, shared with every other user of the same
   // style and size; null when the font file cannot be read or the size is
-  // not a usable one.
+  // not a usable one. kFixed takes a positive cell height and is null for a
+  // height it has no file for.
   std::shared_ptr<const SizedFont> Get(FaceStyle style, FontSize size);
 
  private:
   FontCache();
   ~FontCache() = default;
   const FontFace* FaceLocked(FaceStyle style);
+  const FontFace* FixedFaceLocked(int cellHeight);
 
   std::mutex m_mutex;
   FT_LibraryRec_* m_library = nullptr;
   std::map<FaceStyle, std::unique_ptr<FontFace>> m_faces;
+  std::map<int, std::unique_ptr<FontFace>> m_fixedFaces;  // by cell height
   std::map<std::pair<FaceStyle, int>, std::shared_ptr<const SizedFont>> m_sizes;
 };
 

@@ -14,8 +14,14 @@ namespace gdi {
 
 class FontFace {
  public:
-  // Opens `file`; null when FreeType cannot read it.
+  // Opens the scalable font `file`; null when FreeType cannot read it or it
+  // holds no outlines.
   static std::unique_ptr<FontFace> Open(FT_LibraryRec_* library, const std::filesystem::path& file);
+  // Opens the bitmap font `file` (PCF, compressed or not) whose one fixed
+  // size is drawn as it stands; null when FreeType cannot read it or it has
+  // no fixed size.
+  static std::unique_ptr<FontFace> OpenBitmap(FT_LibraryRec_* library,
+                                              const std::filesystem::path& file);
   ~FontFace();
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;
@@ -30,6 +36,8 @@ class FontFace {
   int CellAscent() const { return m_cellAscent; }
   int CellDescent() const { return m_cellDescent; }
   int AverageCharWidth() const { return m_avgCharWidth; }
+  // A bitmap face: it has no outlines and one size only.
+  bool IsBitmap() const { return m_bitmap; }
 
  private:
   explicit FontFace(FT_FaceRec_* face);
@@ -40,6 +48,7 @@ class FontFace {
   int m_cellAscent = 0;
   int m_cellDescent = 0;
   int m_avgCharWidth = 0;
+  bool m_bitmap = false;
 };
 
 }  // namespace gdi

@@ -57,7 +57,7 @@ struct FontMetrics {
 class SizedFont {
  public:
   // Realises `face` at `size`; null when the size is not a usable one (zero)
-  // or FreeType refuses it.
+  // or FreeType refuses it. A bitmap face is realised at its own size.
   static std::shared_ptr<SizedFont> Create(const FontFace& face, FontSize size);
   ~SizedFont();
   SizedFont(const SizedFont&) = delete;
@@ -74,6 +74,7 @@ class SizedFont {
 
  private:
   SizedFont(const FontFace& face, FT_SizeRec_* size);
+  static std::shared_ptr<SizedFont> CreateBitmapSize(const FontFace& face, FT_SizeRec_* size);
   int AdvanceLocked(char32_t ch) const;
 
   const FontFace& m_face;

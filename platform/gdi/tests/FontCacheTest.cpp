@@ -132,3 +132,30 @@ TEST(FontCache, SharedBetweenThreads) {
 
 }  // namespace
 }  // namespace gdi
+
+namespace gdi {
+namespace {
+
+// The face name "Fixed": xfonts-base's misc-fixed bitmap fonts, drawn as they
+// stand. 5 × 8 has its baseline one row above the bottom and Unicode glyphs
+// beyond Latin-1.
+TEST(FontCache, FixedFaceIsTheBitmapFontOfItsHeight) {
+  const auto font = FontCache::Instance().Get(FaceStyle::kFixed, FontSize{8});
+  ASSERT_NE(font, nullptr) << "xfonts-base's 5x8.pcf.gz";
+  EXPECT_EQ(font->Metrics().height, 8);
+  EXPECT_EQ(font->Metrics().ascent, 7);
+  EXPECT_EQ(Advance(*font, U'A'), 5);
+  EXPECT_EQ(Advance(*font, U'\u20AC'), 5) << "the euro sign";
+  const auto bar = font->Glyph(U'|');
+  ASSERT_GT(bar->rows, 4);
+  // A vertical bar: one lit column, the same in every row it covers.
+  int lit = 0;
+  for (int x = 0; x < bar->width; ++x) lit += bar->At(x, 1) ? 1 : 0;
+  EXPECT_EQ(lit, 1);
+  EXPECT_NE(FontCache::Instance().Get(FaceStyle::kFixed, FontSize{10}), nullptr) << "6x10";
+  EXPECT_EQ(FontCache::Instance().Get(FaceStyle::kFixed, FontSize{11}), nullptr) << "no 11";
+  EXPECT_EQ(FontCache::Instance().Get(FaceStyle::kFixed, FontSize{-8}), nullptr);
+}
+
+}  // namespace
+}  // namespace gdi
