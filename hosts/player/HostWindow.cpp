@@ -39,10 +39,13 @@ LRESULT HostWindow::CALLBACK_Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_PLAYER_CLOSE:
       // The window stays until the end sequence has run; every loop that
       // runs now leaves, the outermost being the host's.
+      self->m_ending = true;
       user::PostQuitMessage(0);
       return 0;
     case WM_PLAYER_SHOW:
-      if (!self->m_showingInfo && self->m_showInfo) {
+      // Not once the end has begun: the end sequence still handles
+      // messages while the helper lets go.
+      if (!self->m_ending && !self->m_showingInfo && self->m_showInfo) {
         self->m_showingInfo = true;
         self->m_showInfo();
         self->m_showingInfo = false;

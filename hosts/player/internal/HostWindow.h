@@ -29,6 +29,7 @@ class HostWindow {
 
   std::function<void()> m_showInfo;
   bool m_showingInfo = false;
+  bool m_ending = false;
   HWND m_hwnd = nullptr;
 };
 
