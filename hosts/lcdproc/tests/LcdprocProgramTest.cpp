@@ -195,8 +195,9 @@ TEST_F(LcdprocProgramTest, CellsMatchLcddForTheSameScript) {
       "widget_add s c string",
       "widget_set s c 1 5 \"quoted \\\"text\\\" here\"",
       "widget_add s d string",
-      "widget_set s d 1 6 {Gr\xFC\xDF"
-      "e}",
+      // ISO-8859-1 "Gr\u00FC\u00DFe"; the e as \x65, since a plain one would be
+      // read as one more hex digit of the escape before it.
+      "widget_set s d 1 6 {Gr\xFC\xDF\x65}",
       "widget_add s f frame",
       "widget_set s f 5 7 14 8 10 2 v 0",
       "widget_add s in string -in f",
@@ -233,10 +234,10 @@ TEST_F(LcdprocProgramTest, CellsMatchLcddForTheSameScript) {
       [&] {
         const std::string out = FileText(lcdd.OutputFile());
         const auto top = out.rfind("|## Varnex");
-        if (top == std::string::npos || out.size() < top + 8 * 24) return false;
+        if (top == std::string::npos || out.size() < top + std::size_t{8} * 24) return false;
         frame.clear();
         std::istringstream rows(out.substr(top));
-        for (std::string row; frame.size() < 8 * 22 && std::getline(rows, row);) {
+        for (std::string row; frame.size() < std::size_t{8} * 22 && std::getline(rows, row);) {
           std::string cellsOfRow;
           for (std::size_t i = 1; i + 1 < row.size(); ++i) {
             const auto byte = static_cast<unsigned char>(row[i]);
